@@ -1,5 +1,7 @@
 #include "core/base/sweep_point.h"
 
+#include <algorithm>
+
 QString sParamName(SParam param)
 {
     switch (param) {
@@ -13,4 +15,18 @@ QString sParamName(SParam param)
         break;
     }
     return QStringLiteral("S11");
+}
+
+QList<double> sweepFrequencies(const Sweep& sweep)
+{
+    QList<double> freqs(sweep.size());
+    std::ranges::transform(sweep, freqs.begin(), &SweepPoint::freq);
+    return freqs;
+}
+
+QList<Complex> sweepValues(const Sweep& sweep, SParam param)
+{
+    QList<Complex> values(sweep.size());
+    std::ranges::transform(sweep, values.begin(), [param](const SweepPoint& point) { return point.value(param); });
+    return values;
 }

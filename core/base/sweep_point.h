@@ -54,3 +54,9 @@ Q_DECLARE_METATYPE(SweepPoint)
 /// Points in strictly rising frequency, or all at the CW frequency in zero span. Copies share their data, so passing
 /// a sweep on is free and `isSharedWith` tells a cache that its input is unchanged.
 using Sweep = QList<SweepPoint>;
+
+/// The frequency of each point.
+QList<double> sweepFrequencies(const Sweep& sweep);
+
+/// One S-parameter of each point.
+QList<Complex> sweepValues(const Sweep& sweep, SParam param);
