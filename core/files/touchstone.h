@@ -1,0 +1,27 @@
+#pragma once
+
+// Touchstone version 1 text (.s1p and .s2p). The caller reads or writes the file, as UTF-8.
+
+#include "core/base/sweep_point.h"
+
+#include <QStringList>
+
+/// Real and imaginary part, magnitude and angle, or dB and angle. An unknown value is written as `RI`.
+enum class TouchstoneFormat { RI = 0, MA = 1, DB = 2 };
+
+/// The program's name and the time, one "!" line per comment, and the option line.
+QString touchstoneHeader(TouchstoneFormat format, const QStringList& comments, double z0 = kReferenceOhms);
+
+/// Appends the two numbers of `value`, each after a blank.
+void appendTouchstonePair(QString& out, TouchstoneFormat format, Complex value);
+
+QString writeS1p(const Sweep& points, TouchstoneFormat format, const QStringList& comments, double z0 = kReferenceOhms);
+
+/// Without `twoPort`, S12 repeats S21 and S22 is 0.
+QString writeS2p(const Sweep& points, TouchstoneFormat format, const QStringList& comments, bool twoPort,
+                 double z0 = kReferenceOhms);
+
+/// Reads S-parameters, skipping lines that it cannot use. Until an option line says otherwise the numbers are Hz and
+/// `RI`; the reference impedance is not read. `twoPort` tells whether every line had a sound S12 and S22.
+/// On failure `points` is empty and `error` holds the reason in English.
+bool readTouchstone(const QString& text, Sweep* points, QString* error = nullptr, bool* twoPort = nullptr);

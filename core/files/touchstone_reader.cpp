@@ -1,0 +1,167 @@
+#include "core/base/units.h"
+#include "core/files/touchstone.h"
+
+#include <QVarLengthArray>
+
+#include <array>
+#include <charconv>
+#include <optional>
+
+namespace {
+
+/// The frequency and four pairs; whatever follows on a line is ignored.
+constexpr qsizetype kMaxFields = 9;
+
+/// The fields of a data line. One that is not a number has no value.
+using Fields = QVarLengthArray<std::optional<double>, kMaxFields>;
+
+constexpr std::array<std::pair<QStringView, double>, 4> kFrequencyUnits{
+    {{u"HZ", 1.0}, {u"KHZ", 1e3}, {u"MHZ", 1e6}, {u"GHZ", 1e9}}};
+
+constexpr std::array<std::pair<QStringView, TouchstoneFormat>, 3> kFormats{
+    {{u"RI", TouchstoneFormat::RI}, {u"MA", TouchstoneFormat::MA}, {u"DB", TouchstoneFormat::DB}}};
+
+constexpr std::array<QStringView, 4> kOtherParameters{u"Y", u"Z", u"G", u"H"};
+
+bool isSeparator(char c)
+{
+    return c == ' ' || c == ',' || (c >= '\t' && c <= '\r');
+}
+
+std::optional<double> toNumber(const char* begin, const char* end)
+{
+    if (end - begin > 1 && begin[0] == '+' && begin[1] != '-')
+        ++begin;
+    double number = 0.0;
+    const auto [stop, status] = std::from_chars(begin, end, number);
+    return status == std::errc() && stop == end ? std::optional(number) : std::nullopt;
+}
+
+Fields splitFields(const QByteArray& line)
+{
+    Fields fields;
+    const char* begin = std::find_if_not(line.begin(), line.end(), isSeparator);
+    while (begin != line.end() && fields.size() < kMaxFields) {
+        const char* end = std::find_if(begin, line.end(), [](char c) { return isSeparator(c); });
+        fields.append(toNumber(begin, end));
+        begin = std::find_if_not(end, line.end(), isSeparator);
+    }
+    return fields;
+}
+
+/// Collects the points of one file.
+class Reader
+{
+public:
+    bool read(QStringView text)
+    {
+        for (QStringView line : text.tokenize(u'\n')) {
+            if (const qsizetype comment = line.indexOf(u'!'); comment >= 0)
+                line.truncate(comment);
+            line = line.trimmed();
+            if (!(line.startsWith(u'#') ? readOptions(line.sliced(1)) : readData(splitFields(line.toLatin1()))))
+                return false;
+        }
+        if (points_.isEmpty())
+            return fail(QStringLiteral("No data lines found."));
+        // One frequency throughout is a zero-span measurement.
+        if (hasDuplicates_ && points_.first().freq != points_.last().freq)
+            return fail(QStringLiteral("Touchstone sweep contains duplicate frequency points."));
+        return true;
+    }
+
+    const Sweep& points() const { return points_; }
+    bool twoPort() const { return twoPort_; }
+    const QString& error() const { return error_; }
+
+private:
+    bool fail(const QString& reason)
+    {
+        error_ = reason;
+        return false;
+    }
+
+    bool readOptions(QStringView line)
+    {
+        for (const QString& word : line.toString().toUpper().simplified().split(u' ')) {
+            if (std::ranges::count(kOtherParameters, QStringView(word)) > 0)
+                return fail(QStringLiteral("Only S-parameter Touchstone files are supported."));
+            for (const auto& [name, hz] : kFrequencyUnits) {
+                if (word == name)
+                    unitHz_ = hz;
+            }
+            for (const auto& [name, format] : kFormats) {
+                if (word == name)
+                    format_ = format;
+            }
+        }
+        return true;
+    }
+
+    bool readData(const Fields& fields)
+    {
+        const std::optional<double> freq = fields.size() >= 3 ? fields[0] : std::nullopt;
+        if (!freq)
+            return true;
+        SweepPoint point;
+        point.freq = *freq * unitHz_;
+        const double previousHz = points_.isEmpty() ? 0.0 : points_.last().freq;
+        if (!std::isfinite(point.freq) || point.freq < previousHz)
+            return fail(QStringLiteral("Touchstone frequencies must be finite, nonnegative, and ordered."));
+        if (!points_.isEmpty() && point.freq == previousHz)
+            hasDuplicates_ = true;
+
+        point.s11 = toComplex(fields[1].value_or(0.0), fields[2].value_or(0.0));
+        if (fields.size() >= 5)
+            point.s21 = toComplex(fields[3].value_or(0.0), fields[4].value_or(0.0));
+        const std::optional<Complex> s12 = soundPair(fields, 5);
+        const std::optional<Complex> s22 = soundPair(fields, 7);
+        if (s12 && s22) {
+            point.s12 = *s12;
+            point.s22 = *s22;
+        } else {
+            twoPort_ = false;
+        }
+        points_.append(point);
+        return true;
+    }
+
+    Complex toComplex(double first, double second) const
+    {
+        if (format_ == TouchstoneFormat::RI)
+            return {first, second};
+        return (format_ == TouchstoneFormat::DB ? fromDb(first) : first) * std::polar(1.0, toRadians(second));
+    }
+
+    /// The pair that starts at field `index`, unless it is missing or anything about it is wrong.
+    std::optional<Complex> soundPair(const Fields& fields, qsizetype index) const
+    {
+        const double first = fields.value(index).value_or(kNaN);
+        const double second = fields.value(index + 1).value_or(kNaN);
+        if (!isFinite({first, second}) || (format_ == TouchstoneFormat::MA && first < 0.0))
+            return std::nullopt;
+        const Complex value = toComplex(first, second);
+        return isFinite(value) ? std::optional(value) : std::nullopt;
+    }
+
+    double unitHz_ = 1.0;
+    TouchstoneFormat format_ = TouchstoneFormat::RI;
+    Sweep points_;
+    bool hasDuplicates_ = false;
+    bool twoPort_ = true;
+    QString error_;
+};
+
+} // namespace
+
+bool readTouchstone(const QString& text, Sweep* points, QString* error, bool* twoPort)
+{
+    Reader reader;
+    const bool ok = reader.read(text);
+    *points = ok ? reader.points() : Sweep();
+    if (twoPort)
+        *twoPort = ok && reader.twoPort();
+    if (error && !ok)
+        *error = reader.error();
+    return ok;
+}
