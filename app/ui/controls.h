@@ -36,6 +36,9 @@ QLabel* makeLabel(const QString& english = {}, LabelStyle style = LabelStyle::Pl
 QPushButton* makeButton(const QString& english, const QString& toolTip = {});
 QPushButton* makeToggleButton(const QString& english, const QString& toolTip = {});
 
+/// A tool button with the look that the style sheet gives to `objectName`.
+QToolButton* makeToolButton(const QString& objectName, const QString& english, const QString& toolTip = {});
+
 /// The small flat button of the panels.
 QToolButton* makePanelTool(const QString& english, const QString& toolTip = {});
 

@@ -67,10 +67,9 @@ protected:
 private:
     void buildBar();
     void tearOff();
-    void chooseFirstGeometry(int height);
+    void chooseFirstGeometry();
     void dock();
     void syncBar();
-    void applyStyle();
     void dragTo(const QPoint& cursor);
 
     QWidget* bar_ = nullptr;
@@ -94,7 +93,6 @@ private:
     QPointer<QWidget> dockParent_;
     int dockIndex_ = -1;
     QPointer<QWidget> placeholder_; ///< hidden; keeps the panel's place in a splitter while it floats
-    QList<int> dockSizes_;
 
     bool dragging_ = false;
     QPoint pressPos_;

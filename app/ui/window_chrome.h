@@ -16,9 +16,6 @@ QWidget* addWindowFrame(QWidget* window, int thickness);
 /// Keeps a square size grip `margin` pixels inside the bottom-right corner of `window`.
 QSizeGrip* addSizeGrip(QWidget* window, int size, int margin);
 
-/// The slim bar that shows the present title of `window`, drags it and closes it. The caller lays it out.
-QWidget* makeTitleBar(QWidget* window);
-
-/// Makes a dialog frameless and gives it title bar, frame and grip. Its title and its layout, a vertical box, must be
-/// set already. That layout loses its spacing and its top and bottom margins.
+/// Makes a dialog or panel frameless and gives it frame, grip and a slim bar that shows its title, drags it and closes
+/// it. Its layout, a vertical box, must be set already; it loses its spacing and its top and bottom margins.
 void installWindowChrome(QWidget* dialog);

@@ -1,0 +1,61 @@
+#include "app/ui/panel_window.h"
+
+#include "app/ui/translate.h"
+#include "app/ui/window_chrome.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QSize kInitialSize(400, 560);
+constexpr int kColumnGapPx = 6;
+
+} // namespace
+
+QPoint panelPosition(const QSize& panel, const QPoint& anchor, const QRect& available)
+{
+    const int x = anchor.x() - panel.width() - kColumnGapPx;
+    const int y = std::min(anchor.y(), available.bottom() - panel.height());
+    return {std::max(x, available.left()), std::max(y, available.top())};
+}
+
+PanelWindow::PanelWindow(const QString& englishTitle, QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Tool)
+    , englishTitle_(englishTitle)
+    , content_(new QVBoxLayout(new QWidget))
+{
+    setTranslatedTitle(this, englishTitle);
+    resize(kInitialSize);
+    content_->setContentsMargins(4, 4, 4, 4);
+    content_->setSpacing(4);
+
+    auto* scrollArea = new QScrollArea;
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setWidget(content_->parentWidget());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrollArea);
+    installWindowChrome(this);
+}
+
+void PanelWindow::popUpBeside(const QWidget* button)
+{
+    const QPoint anchor(button->parentWidget()->mapToGlobal(QPoint()).x(), button->mapToGlobal(QPoint()).y());
+    move(panelPosition(size(), anchor, button->screen()->availableGeometry()));
+    show();
+}
+
+void PanelWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel))
+        close();
+    else
+        QWidget::keyPressEvent(event);
+}
