@@ -19,8 +19,8 @@ struct LabelLook
 
 /// In the order of `LabelStyle`.
 constexpr LabelLook kLabelLooks[] = {
-    {"", false},         {"labelStrong", false}, {"subHeader", false}, {"groupHead", false},
-    {"dimLabel", false}, {"", true},             {"dimLabel", true},   {"hint", true},
+    {"", false}, {"labelStrong", false}, {"subHeader", false}, {"groupHead", false}, {"dimLabel", false},
+    {"", true},  {"dimLabel", true},     {"hint", true},
 };
 
 template <typename Button>

@@ -41,8 +41,8 @@ public:
         const QColor& enabled = state == QIcon::On ? colors.accentText : colors.text;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(mode == QIcon::Disabled ? colors.textDim : enabled, 1, Qt::SolidLine, Qt::SquareCap,
-                             Qt::MiterJoin));
+        painter->setPen(
+            QPen(mode == QIcon::Disabled ? colors.textDim : enabled, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         painter->setBrush(Qt::NoBrush);
         painter->translate(QRectF(rect).center());
         painter->scale(double(rect.width()) / kGlyphPx, double(rect.height()) / kGlyphPx);
