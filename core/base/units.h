@@ -50,3 +50,9 @@ inline bool isFinite(Complex value)
 {
     return std::isfinite(value.real()) && std::isfinite(value.imag());
 }
+
+/// Whether every value of a list of complex numbers is finite.
+bool allFinite(const auto& values)
+{
+    return std::ranges::all_of(values, [](Complex value) { return isFinite(value); });
+}

@@ -8,13 +8,8 @@
 #include "core/calibration/port_extension.h"
 #include "core/calibration/solt.h"
 
-#include <QList>
-
 /// Corrects S11 and S21 as far as `cal` has terms for them, then applies the port extension.
 Sweep applyOnePortCalibration(const Sweep& sweep, const OnePortCalibration& cal, const PortExtension& extension);
 
 /// Corrects all four S-parameters. A set without frequencies returns the sweep unchanged.
 Sweep applyTwelveTermCalibration(const TwelveTermCalibration& cal, const Sweep& sweep);
-
-/// The value at `f` Hz of a term given on the rising grid `freqs`; `fallback` when either list is empty.
-Complex interpolateTerm(const QList<double>& freqs, const QList<Complex>& values, double f, Complex fallback);
