@@ -371,8 +371,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Select an analysis.", "请选择一种分析。"},
     {"Upper: the trace must stay at or below the line. Lower: at or above. One point is a flat line; two or more give "
      "a sloped line. Samples outside the configured range are not tested.",
-     "上限：迹线不得高于该线。下限：不得低于该线。一个点为水平线；两个或更多点构成斜线。设定范围之外的采样点不参与测试"
-     "。"},
+     "上限：迹线不得高于该线。下限：不得低于该线。一个点为水平线；多个点构成斜线。设定范围之外的点不参与测试。"},
 
     // Calibration
     {"Calibration", "校准"},
