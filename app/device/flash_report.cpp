@@ -1,0 +1,50 @@
+#include "app/device/flash_report.h"
+
+#include "app/ui/controls.h"
+#include "app/ui/prompts.h"
+#include "app/ui/translate.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+FlashReport FlashReport::addTo(QVBoxLayout* layout)
+{
+    const FlashReport report{new QProgressBar, makeLabel({}, LabelStyle::Dim), new QPlainTextEdit};
+    report.progressBar->setRange(0, 100);
+    report.progressBar->setMinimumHeight(16);
+    // A failure can quote a long path, which must not widen the window.
+    report.statusLabel->setWordWrap(true);
+    report.statusLabel->setMinimumWidth(1);
+    report.logView->setReadOnly(true);
+
+    layout->addWidget(report.progressBar);
+    layout->addWidget(report.statusLabel);
+    layout->addWidget(report.logView, 1);
+    return report;
+}
+
+QVBoxLayout* makeFlashWindowBody(QWidget* window)
+{
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins({});
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(10, 8, 10, 10);
+    body->setSpacing(6);
+    outer->addLayout(body);
+    return body;
+}
+
+QLabel* makeFlashHint(const QString& english, int maxWidth)
+{
+    QLabel* hint = makeLabel(english, LabelStyle::Note);
+    hint->setMaximumWidth(maxWidth);
+    hint->setMinimumHeight(2 * hint->fontMetrics().height() + 6);
+    return hint;
+}
+
+QString chooseFirmwareFile(QWidget* window, const QString& filter)
+{
+    return prompts().openFile(window, translate("Choose firmware"), filter);
+}
