@@ -1,0 +1,123 @@
+#pragma once
+
+// The MorvaVNA register protocol as bytes and values. A frame is an opcode, a register and a little-endian value,
+// without length or checksum.
+
+#include "core/base/sweep_point.h"
+#include "core/device/device_records.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace morva {
+
+enum class Opcode : quint8 {
+    Nop = 0x00,
+    Indicate = 0x0D,
+    Read1 = 0x10,
+    Read2 = 0x11,
+    Read4 = 0x12,
+    ReadFifo = 0x18,
+    Write1 = 0x20,
+    Write2 = 0x21,
+    Write4 = 0x22,
+    Write8 = 0x23,
+    WriteFifo = 0x28,
+};
+
+enum class Register : quint8 {
+    StartHz = 0x00,
+    StepHz = 0x10,
+    Points = 0x20,
+    ValuesPerPoint = 0x22,
+    Mode = 0x26,
+    DataFifo = 0x30,
+    Averaging = 0x40,
+    PowerLf = 0x41,
+    PowerHf = 0x42,
+    Channels = 0x44,
+    Clock = 0x58,
+    BatteryMv = 0x5C,
+    Serial0 = 0xD0,
+    Serial1 = 0xD4,
+    Serial2 = 0xD8,
+    FlashAddress = 0xE0,
+    FlashFifo = 0xE4,
+    Screen = 0xEE,
+    Restart = 0xEF,
+    Variant = 0xF0,
+    Protocol = 0xF1,
+    HardwareRevision = 0xF2,
+    FirmwareMajor = 0xF3,
+    FirmwareMinor = 0xF4,
+};
+
+/// The values of `Register::Mode`.
+enum class Mode : quint8 { Host = 0, Protected = 1, Standalone = 2, HostCalibrated = 3 };
+
+/// The answer to `Opcode::Indicate`.
+inline constexpr char kIndicateReply = '2';
+inline constexpr int kRecordBytes = 32;
+
+/// Brings the device's parser back to a frame boundary.
+QByteArray resyncFrame();
+QByteArray indicateFrame();
+/// A read or write frame. The opcode decides how many of the value's low bytes follow the register.
+QByteArray frame(Opcode opcode, Register reg, quint64 value = 0);
+/// The bytes that answer a read, or that a write carries.
+int valueBytes(Opcode opcode);
+
+/// The write guard: refuses the frames that could damage the firmware.
+bool checkWrite(const QByteArray& frame, QString* error = nullptr);
+
+/// The five identity registers.
+struct Identity
+{
+    int variant = 0;
+    int protocol = 0;
+    int hardwareRevision = 0;
+    int firmwareMajor = 0;
+    int firmwareMinor = 0;
+};
+
+VnaInfo describe(const Identity& identity);
+
+/// The frequencies that the device can be programmed for: it steps in whole Hz.
+struct Grid
+{
+    quint64 firstHz = 0;
+    quint64 stepHz = 0; ///< 0 in zero span
+    int points = 0;
+
+    double frequency(int index) const { return double(firstHz + quint64(index) * stepHz); }
+};
+
+std::optional<Grid> planGrid(double startHz, double stopHz, int points, int maxPoints, QString* error = nullptr);
+
+/// One measurement from the data FIFO.
+struct Record
+{
+    enum class Fault { None, Checksum, ZeroReference };
+
+    Fault fault = Fault::None;
+    quint8 checkByte = 0;
+    int index = 0;
+    Complex s11;
+    Complex s21;
+};
+
+/// Cuts the FIFO's bytes into records, wherever the reads happen to end.
+class RecordStream
+{
+public:
+    /// The records that `bytes` complete.
+    QList<Record> feed(const QByteArray& bytes);
+    /// The bytes that are still needed for so many records.
+    int bytesFor(int records) const { return records * kRecordBytes - int(incomplete_.size()); }
+
+private:
+    QByteArray incomplete_;
+};
+
+} // namespace morva

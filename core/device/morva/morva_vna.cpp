@@ -1,0 +1,446 @@
+#include "core/device/morva/morva_vna.h"
+
+#include "core/base/error_text.h"
+#include "core/base/log.h"
+#include "core/device/morva/morva_bootloader.h"
+#include "core/device/morva/morva_collector.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtEndian>
+
+#include <algorithm>
+#include <atomic>
+
+using namespace morva;
+
+namespace {
+
+constexpr int kIndicateTimeoutMs = 1500;
+constexpr int kReadTimeoutMs = 2000;
+constexpr int kRetryTimeoutMs = 400;
+constexpr int kRecordTimeoutMs = 40;
+constexpr int kScreenTimeoutMs = 15000;
+
+constexpr int kTakeoverSettleMs = 5;
+constexpr int kScreenSettleMs = 50;
+constexpr int kFirstSweepSettleMs = 20;
+constexpr int kFifoResetSettleMs = 2;
+
+constexpr int kMaxAveraging = 80;
+constexpr int kScreenHeaderBytes = 5;
+constexpr int kScreenBitsPerPixel = 16;
+constexpr int kMaxScreenSide = 4096;
+
+constexpr int kBlockRecords = 16;
+constexpr int kMaxEmptyReads = 12;
+constexpr int kCwBlockRecords = 8;
+constexpr int kMaxCwEmptyReads = 4;
+
+constexpr int kTraceAfterMs = 150;
+constexpr int kTraceLength = 512;
+
+constexpr auto kNotOpen = "Device is not open.";
+constexpr auto kCancelled = "Sweep cancelled.";
+constexpr auto kDisappeared = "device disappeared (cable unplugged?)";
+
+/// Lets one kind of log line through once in an interval.
+class Throttle
+{
+public:
+    explicit Throttle(int intervalMs)
+        : intervalMs_(intervalMs)
+    {
+    }
+
+    bool pass()
+    {
+        const qint64 nowMs = QDeadlineTimer::current().deadline();
+        if (nowMs <= closedUntilMs_)
+            return false;
+        closedUntilMs_ = nowMs + intervalMs_;
+        return true;
+    }
+
+private:
+    int intervalMs_;
+    std::atomic<qint64> closedUntilMs_ = 0;
+};
+
+void logProgress(const Collector::Tally& tally, qint64 elapsedMs, const QString& trace)
+{
+    static Throttle throttle(10'000);
+    if (trace.isEmpty() || !throttle.pass())
+        return;
+    logMessage(LogLevel::Info, QString("MorvaVNA sweep: %1 points in %2 ms, first idx %3, repeats %4 (points/ms: %5)")
+                                   .arg(tally.placed)
+                                   .arg(elapsedMs)
+                                   .arg(tally.firstIndex)
+                                   .arg(tally.repeats)
+                                   .arg(trace.trimmed()));
+}
+
+void logAnomalies(const Collector& collector, qint64 elapsedMs)
+{
+    const Collector::Tally& tally = collector.tally();
+    if (tally.interpolated > 0) {
+        logMessage(LogLevel::Warning, QString("MorvaVNA sweep: interpolated %1 of %2 points (idx %3)")
+                                          .arg(tally.interpolated)
+                                          .arg(collector.points().size())
+                                          .arg(tally.missingIndices.trimmed()));
+    }
+    static Throttle throttle(2000);
+    if (!collector.sawAnomaly() || !throttle.pass())
+        return;
+    logMessage(LogLevel::Warning, QString("MorvaVNA sweep: %1/%2 points, first idx %3, repeats %4, bad records %5, "
+                                          "zero-checksum %6, stale dropped %7, interpolated %8 (%9 ms)")
+                                      .arg(tally.placed)
+                                      .arg(collector.points().size())
+                                      .arg(tally.firstIndex)
+                                      .arg(tally.repeats)
+                                      .arg(tally.badRecords)
+                                      .arg(tally.zeroChecksum)
+                                      .arg(tally.staleDropped)
+                                      .arg(tally.interpolated)
+                                      .arg(elapsedMs));
+}
+
+Sweep noSweep(QString* error, const QString& text)
+{
+    fail(error, text);
+    return {};
+}
+
+} // namespace
+
+MorvaVna::MorvaVna(LinkOptions options)
+    : link_(std::move(options))
+{
+}
+
+bool MorvaVna::open(const QString& port, QString* error)
+{
+    if (!link_.open(port, error))
+        return false;
+    resync();
+    Identity identity;
+    if (!indicate(error) || !readIdentity(&identity, error)) {
+        link_.close();
+        return false;
+    }
+
+    info_ = describe(identity);
+    setKind(DeviceKind::Morva);
+    freshOpen_ = true;
+    handedBack_ = false;
+    logMessage(LogLevel::Info, QString("MorvaVNA: %1 (variant %2, hw %3, fw %4.%5, protocol %6)")
+                                   .arg(info_.name)
+                                   .arg(identity.variant)
+                                   .arg(identity.hardwareRevision)
+                                   .arg(identity.firmwareMajor)
+                                   .arg(identity.firmwareMinor)
+                                   .arg(identity.protocol));
+    return true;
+}
+
+void MorvaVna::close()
+{
+    link_.close();
+}
+
+bool MorvaVna::isOpen() const
+{
+    return link_.isOpen();
+}
+
+bool MorvaVna::connectionLost()
+{
+    return link_.portVanished();
+}
+
+QString MorvaVna::serialNumber() const
+{
+    QStringList groups;
+    bool anyBitSet = false;
+    for (const Register reg : {Register::Serial0, Register::Serial1, Register::Serial2}) {
+        const quint32 word = read(Opcode::Read4, reg).value_or(0);
+        anyBitSet |= word != 0;
+        groups.append(QString("%1").arg(word, 8, 16, QChar('0')));
+    }
+    return anyBitSet ? groups.join('-') : QString();
+}
+
+void MorvaVna::pause()
+{
+    if (!handedBack_ || !isOpen())
+        return;
+    resync();
+    QThread::msleep(kTakeoverSettleMs);
+    link_.discardInput();
+    if (!indicate(nullptr))
+        return;
+    handedBack_ = false;
+    write(Opcode::Write1, Register::Mode, quint8(deviceCalibrationMode_));
+}
+
+void MorvaVna::resume()
+{
+    if (handedBack_ || !isOpen())
+        return;
+    resync();
+    write(Opcode::Write1, Register::Mode, quint8(Mode::Standalone));
+    handedBack_ = true;
+}
+
+Sweep MorvaVna::sweep(double startHz, double stopHz, int points, QString* error)
+{
+    const std::optional<Grid> grid = planGrid(startHz, stopHz, points, info_.maxPoints, error);
+    if (!grid)
+        return {};
+    return grid->stepHz == 0 ? sweepCw(*grid, error) : sweepLinear(*grid, error);
+}
+
+bool MorvaVna::checkSweepRange(int points, QString* error, double startHz, double stopHz) const
+{
+    return planGrid(startHz, stopHz, points, info_.maxPoints, error).has_value();
+}
+
+void MorvaVna::setAveraging(int n)
+{
+    averaging_ = std::clamp(n, 1, kMaxAveraging);
+    write(Opcode::Write1, Register::Averaging, averaging_);
+}
+
+void MorvaVna::setPower(int powerLf, int powerHf)
+{
+    write(Opcode::Write1, Register::PowerLf, powerLf);
+    write(Opcode::Write1, Register::PowerHf, powerHf);
+}
+
+void MorvaVna::setChannels(int value)
+{
+    write(Opcode::Write1, Register::Channels, value);
+}
+
+void MorvaVna::setUseDeviceCalibration(bool on)
+{
+    deviceCalibrationMode_ = on ? Mode::HostCalibrated : Mode::Host;
+    write(Opcode::Write1, Register::Mode, quint8(deviceCalibrationMode_));
+}
+
+double MorvaVna::batteryVoltage()
+{
+    return read(Opcode::Read2, Register::BatteryMv).value_or(0) / 1000.0;
+}
+
+bool MorvaVna::screenshot(Screenshot* out, QString* error)
+{
+    if (!isOpen())
+        return fail(error, kNotOpen);
+    resync();
+    QThread::msleep(kScreenSettleMs);
+    link_.discardInput();
+    write(Opcode::Write1, Register::Screen, 0, error);
+
+    const QByteArray header = link_.readExactly(kScreenHeaderBytes, kScreenTimeoutMs, error);
+    if (header.size() < kScreenHeaderBytes)
+        return false;
+    const int width = qFromLittleEndian<quint16>(header.constData());
+    const int height = qFromLittleEndian<quint16>(header.constData() + 2);
+    const int bitsPerPixel = quint8(header[4]);
+    if (bitsPerPixel != kScreenBitsPerPixel)
+        return fail(error, QString("Unsupported screenshot pixel format: %1 bits").arg(bitsPerPixel));
+    if (std::min(width, height) < 1 || std::max(width, height) > kMaxScreenSide)
+        return fail(error, QString("Unexpected screenshot size %1×%2").arg(width).arg(height));
+
+    const int pixels = width * height;
+    const QByteArray data = link_.readExactly(2 * pixels, kScreenTimeoutMs, error);
+    if (data.size() < 2 * pixels)
+        return false;
+    *out = {width, height, rgb565ToRgb888(data, pixels)};
+    return true;
+}
+
+bool MorvaVna::setClock(qint64 secsSinceEpoch, QString* error)
+{
+    if (!isOpen())
+        return fail(error, kNotOpen);
+    write(Opcode::Write4, Register::Clock, secsSinceEpoch);
+    return true;
+}
+
+bool MorvaVna::flashFirmware(const QByteArray& image, const std::function<void(int)>& progress, QString* error)
+{
+    if (info_.maxPoints != 0)
+        return fail(error, "The device is not in bootloader mode.");
+    return writeFirmware(link_, image, progress, error);
+}
+
+void MorvaVna::resync()
+{
+    link_.write(resyncFrame());
+}
+
+bool MorvaVna::indicate(QString* error)
+{
+    link_.write(indicateFrame());
+    const QByteArray reply = link_.readExactly(1, kIndicateTimeoutMs, error);
+    if (reply.isEmpty())
+        return false;
+    return reply[0] == kIndicateReply ||
+           fail(error, "Unexpected reply to INDICATE. Is this a MorvaVNA / KestelVNA Orlo?");
+}
+
+std::optional<quint32> MorvaVna::read(Opcode opcode, Register reg, QString* error) const
+{
+    link_.discardInput();
+    link_.write(frame(opcode, reg));
+    const QByteArray reply = link_.readExactly(valueBytes(opcode), kReadTimeoutMs, error);
+    if (reply.size() < valueBytes(opcode))
+        return std::nullopt;
+    return qFromLittleEndian<quint32>(reply.leftJustified(sizeof(quint32), '\0').constData());
+}
+
+void MorvaVna::write(Opcode opcode, Register reg, quint64 value, QString* error)
+{
+    const QByteArray bytes = frame(opcode, reg, value);
+    if (checkWrite(bytes, error))
+        link_.write(bytes);
+}
+
+bool MorvaVna::readIdentity(Identity* identity, QString* error)
+{
+    const auto fetch = [&](Register reg, int& field) {
+        const std::optional<quint32> value = read(Opcode::Read1, reg, error);
+        field = int(value.value_or(0));
+        return value.has_value();
+    };
+    return fetch(Register::Variant, identity->variant) && fetch(Register::Protocol, identity->protocol) &&
+           fetch(Register::HardwareRevision, identity->hardwareRevision) &&
+           fetch(Register::FirmwareMajor, identity->firmwareMajor) &&
+           fetch(Register::FirmwareMinor, identity->firmwareMinor);
+}
+
+/// Sets the device sweeping over the grid, with nothing older left in its FIFO or on the way.
+void MorvaVna::program(const Grid& grid)
+{
+    resync();
+    if (std::exchange(freshOpen_, false))
+        QThread::msleep(kFirstSweepSettleMs);
+    write(Opcode::Write8, Register::StartHz, grid.firstHz);
+    write(Opcode::Write8, Register::StepHz, grid.stepHz);
+    write(Opcode::Write2, Register::Points, grid.points);
+    write(Opcode::Write2, Register::ValuesPerPoint, 1);
+    write(Opcode::Write1, Register::DataFifo, 0);
+    QThread::msleep(kFifoResetSettleMs);
+    link_.discardInput();
+}
+
+QList<Record> MorvaVna::readRecords(RecordStream& stream, int count, int timeoutMs, QString* error)
+{
+    link_.write(frame(Opcode::ReadFifo, Register::DataFifo, count));
+    const QList<Record> records = stream.feed(link_.readExactly(stream.bytesFor(count), timeoutMs, error));
+    mutableStats().records += records.size();
+    mutableStats().badChecksums += std::ranges::count(records, Record::Fault::Checksum, &Record::fault);
+    return records;
+}
+
+/// Drains the FIFO until every point is placed or more reads are unlikely to help. False when the sweep was
+/// cancelled or the port has gone.
+bool MorvaVna::collect(Collector& collector, QString* error)
+{
+    const Collector::Tally& tally = collector.tally();
+    const int maxReads = 4 * ((collector.missing() + kBlockRecords - 1) / kBlockRecords) + 4;
+    QElapsedTimer clock;
+    clock.start();
+    RecordStream stream;
+    QString trace;
+
+    for (int reads = 0, emptyReads = 0; collector.missing() > 0 && emptyReads < kMaxEmptyReads; ++reads) {
+        if (sweepCancelled())
+            return fail(error, kCancelled);
+        if (reads == maxReads)
+            break;
+
+        const int placedBefore = tally.placed;
+        const int count = std::min(collector.missing(), kBlockRecords);
+        const int timeoutMs =
+            emptyReads == 0 ? averaging_ * count * kRecordTimeoutMs + kReadTimeoutMs : kRetryTimeoutMs;
+        for (const Record& record : readRecords(stream, count, timeoutMs))
+            collector.add(record);
+        if (trace.size() < kTraceLength && clock.elapsed() > kTraceAfterMs)
+            trace += QString("%1/%2 ").arg(tally.placed).arg(clock.elapsed());
+
+        if (tally.placed == placedBefore) {
+            if (link_.portVanished())
+                return fail(error, kDisappeared);
+            ++emptyReads;
+            continue;
+        }
+        emptyReads = 0;
+        if (collector.missing() > 0 && wantsPartial(tally.placed))
+            deliverPartial(collector.placedPoints());
+    }
+    logProgress(tally, clock.elapsed(), trace);
+    return true;
+}
+
+Sweep MorvaVna::sweepLinear(const Grid& grid, QString* error)
+{
+    QElapsedTimer clock;
+    clock.start();
+    program(grid);
+    Collector collector(grid);
+    if (!collect(collector, error))
+        return {};
+
+    collector.fillGaps();
+    logAnomalies(collector, clock.elapsed());
+    if (collector.tally().placed == 0)
+        return noSweep(error, "no data from the device (cable unplugged?)");
+    if (const int missing = collector.missing(); 2 * missing > grid.points)
+        return noSweep(error,
+                       QString("device stopped answering (%1 of %2 points missing)").arg(missing).arg(grid.points));
+    mutableStats().lastSweepMs = double(clock.elapsed());
+    return collector.points();
+}
+
+/// The device sweeps a single point over and over; every good record is one more measurement.
+Sweep MorvaVna::sweepCw(const Grid& grid, QString* error)
+{
+    QElapsedTimer clock;
+    clock.start();
+    program({grid.firstHz, 0, 1});
+    RecordStream stream;
+    Sweep result;
+    result.reserve(grid.points);
+    QString timeoutText;
+
+    for (int emptyReads = 0; result.size() < grid.points && emptyReads < kMaxCwEmptyReads;) {
+        if (sweepCancelled())
+            return noSweep(error, kCancelled);
+
+        const int sizeBefore = int(result.size());
+        const int count = std::min(grid.points - sizeBefore, kCwBlockRecords);
+        const int timeoutMs = emptyReads == 0 ? kReadTimeoutMs : kRetryTimeoutMs;
+        for (const Record& record : readRecords(stream, count, timeoutMs, &timeoutText)) {
+            if (record.fault == Record::Fault::None)
+                result.append({grid.frequency(0), record.s11, record.s21, {}, {}});
+            else if (record.fault == Record::Fault::ZeroReference)
+                ++mutableStats().badChecksums;
+        }
+
+        if (result.size() == sizeBefore) {
+            if (link_.portVanished())
+                return noSweep(error, kDisappeared);
+            ++emptyReads;
+            continue;
+        }
+        emptyReads = 0;
+        if (result.size() < grid.points && wantsPartial(int(result.size())))
+            deliverPartial(result);
+    }
+    mutableStats().lastSweepMs = double(clock.elapsed());
+    return result.isEmpty() ? noSweep(error, timeoutText) : result;
+}
