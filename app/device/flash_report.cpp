@@ -9,6 +9,25 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+namespace {
+
+/// Makes its window tall enough for word-wrapped texts, which Qt counts as one line in a window's minimum size.
+class WrapAwareLayout : public QVBoxLayout
+{
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    QSize minimumSize() const override
+    {
+        // A hint stops at its own maximum width, however wide the window is.
+        constexpr int kNarrowestHintWidth = 400;
+        const QSize size = QVBoxLayout::minimumSize();
+        return size.expandedTo({0, minimumHeightForWidth(qMin(size.width(), kNarrowestHintWidth))});
+    }
+};
+
+} // namespace
+
 FlashReport FlashReport::addTo(QVBoxLayout* layout)
 {
     const FlashReport report{new QProgressBar, makeLabel({}, LabelStyle::Dim), new QPlainTextEdit};
@@ -27,7 +46,7 @@ FlashReport FlashReport::addTo(QVBoxLayout* layout)
 
 QVBoxLayout* makeFlashWindowBody(QWidget* window)
 {
-    auto* outer = new QVBoxLayout(window);
+    auto* outer = new WrapAwareLayout(window);
     outer->setContentsMargins({});
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 8, 10, 10);
