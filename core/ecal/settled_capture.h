@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/base/sweep_point.h"
+#include "core/ecal/module.h"
+
+#include <functional>
+#include <optional>
+
+namespace ecal {
+
+/// Performs one blocking linear sweep. On failure it returns too few points or fills `error`, which is never null.
+using SweepSource = std::function<Sweep(double startHz, double stopHz, int points, QString* error)>;
+
+/// The median over the points of the largest difference of an S-parameter; infinite if the sweeps do not compare.
+double sweepChange(const Sweep& a, const Sweep& b);
+bool sweepChanged(const Sweep& a, const Sweep& b, double threshold);
+
+/// Takes the sweeps of one calibration, one after each switch of the relays. A sweep taken too early still shows the
+/// standard before, so it sweeps until the reading has clearly changed.
+class SettledCapture
+{
+public:
+    SettledCapture(SweepSource source, double startHz, double stopHz, int points, Wait wait);
+
+    /// The sweep of the standard that has just been switched in. If the reading never changes, the latest one.
+    std::optional<Sweep> captureSweep(QString* error = nullptr);
+
+    /// The frequencies of the first sweep delivered, which all later ones have to match.
+    const QList<double>& grid() const { return grid_; }
+
+    /// False once a sweep has been delivered that did not differ from the one before.
+    bool allConfirmed() const { return allConfirmed_; }
+
+private:
+    std::optional<Sweep> sweepWithRetries(QString* error) const;
+    QString faultOf(const Sweep& sweep) const;
+    Sweep deliver(const Sweep& sweep);
+
+    SweepSource source_;
+    double startHz_;
+    double stopHz_;
+    int points_;
+    Wait wait_;
+    QList<double> grid_;
+    Sweep previous_;
+    bool allConfirmed_ = true;
+};
+
+} // namespace ecal

@@ -1,0 +1,212 @@
+#include "tests/support/sabrel_cal_emulator.h"
+
+#include "core/base/units.h"
+#include "tests/support/calibration_bench.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr auto kRefusal = "ERROR\r\n";
+
+Complex reflectionOf(int port, const QByteArray& state, double hz)
+{
+    const auto behind = [hz](double magnitude, double picoseconds) {
+        return networks::line(picoseconds * 1e-12, magnitude)(hz).s21;
+    };
+    if (state == "OPEN")
+        return behind(0.93 - 0.02 * port, 180 + 15 * port);
+    if (state == "SHORT")
+        return -behind(0.91 - 0.01 * port, 170 + 20 * port);
+    if (state == "LOAD")
+        return behind(0.03 + 0.01 * port, 90 * port);
+    return behind(0.6, 120); // the idle switch
+}
+
+/// The THROUGH as seen from `near`. It is not quite reciprocal, so that a block read the wrong way round shows.
+SweepPoint throughOf(int near, int far, double hz)
+{
+    const auto match = [hz](int port) { return networks::line(port * 70e-12, 0.03 * port)(hz).s21; };
+    const auto path = [hz](int from) { return networks::line(500e-12, 0.85 - 0.02 * from)(hz).s21; };
+    return {hz, match(near), path(near), path(far), match(far)};
+}
+
+QByteArray row(double hz, const QList<Complex>& values)
+{
+    QByteArrayList fields{QByteArray::number(hz / kHzPerMHz, 'g', 15)};
+    for (const Complex value : values)
+        fields << QByteArray::number(toDb(std::abs(value)), 'g', 15) << QByteArray::number(phaseDegrees(value), 'g', 15);
+    return fields.join(' ') + "\r\n";
+}
+
+QRegularExpressionMatch matchWhole(const char* pattern, const QByteArray& text)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(QString::fromLatin1(text));
+}
+
+} // namespace
+
+SabrelCalEmulator::SabrelCalEmulator()
+    : rowsHz_(linearGrid(0.0, 5e9, 1001))
+{
+}
+
+Network SabrelCalEmulator::network(int port1, int port2)
+{
+    return [this, port1, port2](double hz) {
+        const auto guard = lock();
+        return look(port1, port2, hz);
+    };
+}
+
+QByteArrayList SabrelCalEmulator::relays() const
+{
+    const auto guard = lock();
+    return {reported_.begin(), reported_.end()};
+}
+
+QByteArrayList SabrelCalEmulator::commands() const
+{
+    const auto guard = lock();
+    return commands_;
+}
+
+void SabrelCalEmulator::setRows(double startHz, double stopHz, int count)
+{
+    const auto guard = lock();
+    rowsHz_ = linearGrid(startHz, stopHz, count);
+}
+
+void SabrelCalEmulator::setEcho(bool echo)
+{
+    const auto guard = lock();
+    echo_ = echo;
+}
+
+void SabrelCalEmulator::setRelayLag(int sweeps)
+{
+    const auto guard = lock();
+    lagSweeps_ = sweeps;
+}
+
+void SabrelCalEmulator::jamRelay(int port, const QByteArray& state)
+{
+    const auto guard = lock();
+    jammedAt_.at(port - 1) = state;
+}
+
+void SabrelCalEmulator::removeBlock(const QByteArray& name)
+{
+    const auto guard = lock();
+    removedBlocks_.insert(name);
+}
+
+void SabrelCalEmulator::script(const QByteArray& command, const QByteArrayList& replies)
+{
+    const auto guard = lock();
+    scripts_[command] = replies;
+}
+
+void SabrelCalEmulator::makeEndless(const QByteArray& name, const QByteArray& line)
+{
+    const auto guard = lock();
+    endlessLines_[name] = line + "\r\n";
+}
+
+QByteArray SabrelCalEmulator::receive(const QByteArray& bytes)
+{
+    input_ += bytes;
+    QByteArray output;
+    for (qsizetype end = input_.indexOf("\r\n"); end >= 0; end = input_.indexOf("\r\n")) {
+        const QByteArray command = input_.left(end);
+        input_.remove(0, end + 2);
+        commands_.append(command);
+        endlessStream_.clear();
+        if (echo_)
+            output += command + "\r\n";
+        output += scripts_.value(command).isEmpty() ? answer(command) : scripts_[command].takeFirst();
+    }
+    return output;
+}
+
+QByteArray SabrelCalEmulator::answer(const QByteArray& command)
+{
+    if (command == "*IDN?")
+        return kIdentity + QByteArray("\r\n");
+    if (command == ":TEMP?")
+        return "35.25\r\n";
+    if (command == ":COEFFicient:LIST?")
+        return "FACTORY,USER\r\n";
+    if (const auto match = matchWhole(R"(:PORT\? ([1-4]))", command); match.hasMatch())
+        return reported_.at(match.captured(1).toInt() - 1) + "\r\n";
+    if (const auto match = matchWhole(":PORT ([1-4]) (OPEN|SHORT|LOAD|NONE|THROUGH [1-4])", command); match.hasMatch())
+        return switchPort(match.captured(1).toInt(), match.captured(2).toLatin1());
+    if (const auto match = matchWhole(R"(:COEFF:GET\? (?:FACTORY|USER) (\w+))", command); match.hasMatch())
+        return block(match.captured(1).toLatin1());
+    return kRefusal;
+}
+
+QByteArray SabrelCalEmulator::switchPort(int port, const QByteArray& state)
+{
+    const auto partnerIn = [](const QByteArray& text) { return text.startsWith("THROUGH") ? text.right(1).toInt() : 0; };
+    if (partnerIn(state) == port)
+        return kRefusal;
+
+    // A THROUGH takes both of its ports, and leaving it frees both.
+    if (const int oldPartner = partnerIn(reported_.at(port - 1)))
+        moveRelay(oldPartner, "NONE");
+    if (const int partner = partnerIn(state))
+        moveRelay(partner, "THROUGH " + QByteArray::number(port));
+    moveRelay(port, state);
+    return "\r\n";
+}
+
+void SabrelCalEmulator::moveRelay(int port, const QByteArray& state)
+{
+    reported_.at(port - 1) = state;
+    QByteArray& contact = contacts_.at(port - 1);
+    if (contact == jammedAt_.at(port - 1))
+        return;
+    lagLeft_ = contact == "NONE" || state == "NONE" ? 0 : lagSweeps_;
+    contact = state;
+    lastHz_ = kInfinity; // Whatever is measured next belongs to a new sweep.
+}
+
+QByteArray SabrelCalEmulator::block(const QByteArray& name)
+{
+    if (const QByteArray line = endlessLines_.value(name); !line.isEmpty()) {
+        endlessStream_ = line.repeated(1 + 16'384 / line.size());
+        return {};
+    }
+    const auto match = matchWhole("P([1-4])(?:_(OPEN|SHORT|LOAD)|([1-4])_THROUGH)", name);
+    if (!match.hasMatch() || removedBlocks_.contains(name))
+        return kRefusal;
+
+    const int port = match.captured(1).toInt();
+    const int partner = match.captured(3).toInt();
+    QByteArray text = "START\r\n! " + name + "\r\n# MHz S DB R 50\r\n";
+    for (const double hz : std::as_const(rowsHz_)) {
+        if (partner > 0) {
+            const SweepPoint through = throughOf(port, partner, hz);
+            text += row(hz, {through.s11, through.s21, through.s12, through.s22});
+        } else {
+            text += row(hz, {reflectionOf(port, match.captured(2).toLatin1(), hz)});
+        }
+    }
+    return text + "END\r\n";
+}
+
+SweepPoint SabrelCalEmulator::look(int port1, int port2, double hz)
+{
+    const bool newSweep = hz < std::exchange(lastHz_, hz);
+    if (newSweep && lagLeft_ > 0)
+        --lagLeft_;
+    else if (newSweep)
+        visible_ = contacts_;
+
+    const QByteArray& state1 = visible_.at(port1 - 1);
+    const QByteArray& state2 = visible_.at(port2 - 1);
+    if (state1 == "THROUGH " + QByteArray::number(port2) && state2 == "THROUGH " + QByteArray::number(port1))
+        return throughOf(port1, port2, hz);
+    return {hz, reflectionOf(port1, state1, hz), {}, {}, reflectionOf(port2, state2, hz)};
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "tests/support/emulator.h"
+#include "tests/support/measurement_rig.h"
+
+#include <QByteArrayList>
+#include <QHash>
+#include <QSet>
+
+#include <array>
+
+/// A SabrelCAL module: four ports whose standards all differ and are far from ideal, a lossy, asymmetric THROUGH of
+/// 500 ps between any two, and the sets "FACTORY" and "USER", which describe them in MHz and dB. Put it on a `PtyHost`,
+/// and give `network()` to the rig of an emulated analyser.
+class SabrelCalEmulator : public Emulator
+{
+public:
+    static constexpr auto kIdentity = "SabrelCAL,0042,1.3";
+
+    SabrelCalEmulator();
+
+    /// What an analyser sees whose ports are wired to these ports of the module. The emulator must outlive its use.
+    Network network(int port1 = 1, int port2 = 2);
+
+    /// The states of the four ports, such as "OPEN" or "THROUGH 2".
+    QByteArrayList relays() const;
+    /// The commands received so far.
+    QByteArrayList commands() const;
+
+    /// The rows of every block; at first 1001 from 0 to 5 GHz. A sweep on them suffers no interpolation error.
+    void setRows(double startHz, double stopHz, int count);
+    void setEcho(bool echo);
+
+    /// After a change from one standard to another, this many sweeps still see the old one.
+    void setRelayLag(int sweeps);
+    /// The port's relay no longer moves once it has reached `state`, although the module goes on reporting that it does.
+    void jamRelay(int port, const QByteArray& state);
+    /// The sets no longer hold this block, such as "P12_THROUGH".
+    void removeBlock(const QByteArray& name);
+    /// Answers `command` with each of `replies` in turn, and from then on as usual. A reply is sent as it stands, line
+    /// ends included; an empty one is silence.
+    void script(const QByteArray& command, const QByteArrayList& replies);
+    /// Answers the request for this block by repeating `line` for ever.
+    void makeEndless(const QByteArray& name, const QByteArray& line);
+
+private:
+    using PortStates = std::array<QByteArray, 4>;
+
+    QByteArray receive(const QByteArray& bytes) override;
+    QByteArray produce() override { return endlessStream_; }
+
+    QByteArray answer(const QByteArray& command);
+    QByteArray switchPort(int port, const QByteArray& state);
+    void moveRelay(int port, const QByteArray& state);
+    QByteArray block(const QByteArray& name);
+    SweepPoint look(int port1, int port2, double hz);
+
+    QByteArray input_;
+    QByteArrayList commands_;
+    bool echo_ = false;
+    QList<double> rowsHz_;
+
+    PortStates reported_{"NONE", "NONE", "NONE", "NONE"};
+    PortStates contacts_ = reported_; ///< where the relays are, or will be once they have settled
+    PortStates visible_ = reported_;  ///< what the current sweep sees
+    PortStates jammedAt_;
+    int lagSweeps_ = 0;
+    int lagLeft_ = 0;
+    double lastHz_ = 0.0;
+
+    QSet<QByteArray> removedBlocks_;
+    QHash<QByteArray, QByteArrayList> scripts_;
+    QHash<QByteArray, QByteArray> endlessLines_;
+    QByteArray endlessStream_;
+};
