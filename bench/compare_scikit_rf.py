@@ -39,6 +39,37 @@ def touchstone_read(points, scratch):
     return lambda: skrf.Network(str(scratch / "sample.s2p"))
 
 
+def sol_calibration(points):
+    """An unsolved one-port calibration, and a raw measurement for it."""
+    network = sample_network(points)
+    medium = skrf.media.DefinedGammaZ0(network.frequency)
+    ideals = [medium.open(), medium.short(), medium.match()]
+    measured = [network**ideal for ideal in ideals]
+    return skrf.calibration.OnePort(measured=measured, ideals=ideals), network**medium.load(0.2)
+
+
+def twelve_term_calibration(points):
+    """An unsolved twelve-term calibration, and a raw measurement for it."""
+    network = sample_network(points)
+    medium = skrf.media.DefinedGammaZ0(network.frequency)
+    ideals = [medium.open(nports=2), medium.short(nports=2), medium.match(nports=2), medium.thru()]
+    measured = [network**ideal**network for ideal in ideals]
+    return skrf.calibration.TwelveTerm(measured=measured, ideals=ideals, n_thrus=1), network**network**network
+
+
+def solving(make_calibration):
+    return lambda points, scratch: make_calibration(points)[0].run
+
+
+def correcting(make_calibration):
+    def prepare(points, scratch):
+        calibration, raw = make_calibration(points)
+        calibration.run()
+        return lambda: calibration.apply_cal(raw)
+
+    return prepare
+
+
 class Comparison(NamedTuple):
     title: str
     program: str  # an executable in <build>/bench
@@ -49,6 +80,11 @@ class Comparison(NamedTuple):
 
 
 COMPARISONS = [
+    Comparison("SOL solve", "calibration_bench", "solSolve", 65535, solving(sol_calibration), 50),
+    Comparison("SOL correction", "calibration_bench", "solCorrect", 65535, correcting(sol_calibration), 50),
+    Comparison("Twelve-term solve", "calibration_bench", "twelveTermSolve", 4501, solving(twelve_term_calibration), 50),
+    Comparison("Twelve-term correction", "calibration_bench", "twelveTermCorrect", 4501,
+               correcting(twelve_term_calibration), 1),
     Comparison("Write .s2p", "touchstone_bench", "touchstoneWrite", 65535, touchstone_write, 10),
     Comparison("Read .s2p", "touchstone_bench", "touchstoneRead", 65535, touchstone_read, 4),
 ]

@@ -21,8 +21,9 @@ Block parseAndLog(const QStringList& lines, const QString& blockName)
 {
     const Block block = parseCoefficients(lines, blockName);
     if (block.status == BlockStatus::Ok) {
-        logMessage(LogLevel::Info,
-                   QString("SabrelCAL: read %1 points for %2").arg(block.coefficients.frequencyHz.size()).arg(blockName));
+        logMessage(
+            LogLevel::Info,
+            QString("SabrelCAL: read %1 points for %2").arg(block.coefficients.frequencyHz.size()).arg(blockName));
     }
     return block;
 }

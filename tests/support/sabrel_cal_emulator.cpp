@@ -35,7 +35,8 @@ QByteArray row(double hz, const QList<Complex>& values)
 {
     QByteArrayList fields{QByteArray::number(hz / kHzPerMHz, 'g', 15)};
     for (const Complex value : values)
-        fields << QByteArray::number(toDb(std::abs(value)), 'g', 15) << QByteArray::number(phaseDegrees(value), 'g', 15);
+        fields << QByteArray::number(toDb(std::abs(value)), 'g', 15)
+               << QByteArray::number(phaseDegrees(value), 'g', 15);
     return fields.join(' ') + "\r\n";
 }
 
@@ -148,7 +149,9 @@ QByteArray SabrelCalEmulator::answer(const QByteArray& command)
 
 QByteArray SabrelCalEmulator::switchPort(int port, const QByteArray& state)
 {
-    const auto partnerIn = [](const QByteArray& text) { return text.startsWith("THROUGH") ? text.right(1).toInt() : 0; };
+    const auto partnerIn = [](const QByteArray& text) {
+        return text.startsWith("THROUGH") ? text.right(1).toInt() : 0;
+    };
     if (partnerIn(state) == port)
         return kRefusal;
 

@@ -33,7 +33,8 @@ public:
 
     /// After a change from one standard to another, this many sweeps still see the old one.
     void setRelayLag(int sweeps);
-    /// The port's relay no longer moves once it has reached `state`, although the module goes on reporting that it does.
+    /// The port's relay no longer moves once it has reached `state`, although the module goes on reporting that it
+    /// does.
     void jamRelay(int port, const QByteArray& state);
     /// The sets no longer hold this block, such as "P12_THROUGH".
     void removeBlock(const QByteArray& name);

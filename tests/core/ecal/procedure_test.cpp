@@ -1,0 +1,238 @@
+#include "core/calibration/correction.h"
+#include "core/ecal/procedure.h"
+#include "core/files/calibration_document.h"
+#include "tests/core/ecal/module_bench.h"
+#include "tests/support/calibration_bench.h"
+#include "tests/support/complex_matchers.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+/// Electronic calibration measures no isolation, so it is exact only for an analyser that does not leak.
+AnalyserErrors leakFreeErrors(double hz)
+{
+    AnalyserErrors errors = typicalErrors(hz);
+    errors.forward.isolation = errors.reverse.isolation = 0.0;
+    return errors;
+}
+
+/// An analyser with known errors whose ports 1 and 2 are wired to the module's ports 3 and 1.
+struct RunBench : ModuleBench
+{
+    explicit RunBench(bool twoPort)
+        : config{"FACTORY", 3, 1, 50e6, 3050e6, 61, twoPort}
+    {
+        rig.setErrorBox(leakFreeErrors);
+        rig.setNetwork(emulator.network(config.port1, config.port2));
+    }
+
+    Sweep sweep(double startHz, double stopHz, int points, QString* problem)
+    {
+        if (analyserLost) {
+            *problem = "The VNA disconnected during the calibration.";
+            return {};
+        }
+        Sweep sweep;
+        for (const double hz : linearGrid(startHz, stopHz, points))
+            sweep.append(rig.measure(hz));
+        return sweep;
+    }
+
+    ecal::Result run()
+    {
+        const auto noteStep = [this](const ecal::StepText& step, int percent) {
+            steps.append(QString("%1 %2 %3").arg(percent).arg(step.text, step.args.join(',')).trimmed());
+            if (atPercent.contains(percent))
+                atPercent[percent]();
+        };
+        return ecal::run(module, config, std::bind_front(&RunBench::sweep, this), noteStep);
+    }
+
+    ecal::Config config;
+    MeasurementRig rig;
+    bool analyserLost = false;
+    QHash<int, std::function<void()>> atPercent;
+    QStringList steps;
+};
+
+TEST(EcalRun, TwoPortsRecoverANonReciprocalNetwork)
+{
+    for (const char* missingDirection : {"P31_THROUGH", "P13_THROUGH"}) {
+        RunBench bench(true);
+        bench.emulator.setEcho(true);
+        bench.emulator.setRelayLag(1);
+        bench.emulator.removeBlock(missingDirection);
+        const ecal::Result result = bench.run();
+        ASSERT_TRUE(result.ok && result.twelveTerm) << qPrintable(result.error);
+
+        const CalibrationBench analyser{result.slot.freqs, leakFreeErrors};
+        const Network network = networks::asymmetric();
+        EXPECT_LT(largestError(applyTwelveTermCalibration(*result.twelveTerm, analyser.measure(network)),
+                               analyser.truth(network)),
+                  1e-10);
+
+        // The slot alone is a calibration of port 1 with the same terms, and knows what the THROUGH does.
+        const OnePortCalibration port1 = computeOnePortCalibration(result.slot);
+        ASSERT_TRUE(port1.valid);
+        EXPECT_THAT(port1.sourceMatch.last(), IsNear(typicalErrors(3050e6).forward.sourceMatch, 1e-10));
+        const SweepPoint rawThrough = bench.rig.measure(3050e6);
+        EXPECT_EQ(result.slot.thru.last(), rawThrough.s21);
+        EXPECT_EQ(result.slot.thru11.last(), rawThrough.s11);
+        EXPECT_THAT(port1.thruActual.last(), IsNear(bench.rig.truth(3050e6).s21, 1e-10));
+        EXPECT_TRUE(checkCalibrationStorable(result.slot, {}, result.twelveTerm));
+        EXPECT_EQ(result.slot.name, "ECAL FACTORY (2-port)");
+        EXPECT_EQ(result.slot.kit, idealKit());
+
+        EXPECT_EQ(bench.steps, (QStringList{"12 Reading P{0} {1}... 3,OPEN", "24 Reading P{0} {1}... 3,SHORT",
+                                            "36 Reading P{0} {1}... 3,LOAD", "48 Reading P{0} {1}... 1,OPEN",
+                                            "60 Reading P{0} {1}... 1,SHORT", "72 Reading P{0} {1}... 1,LOAD",
+                                            "84 Reading THROUGH...", "100 Done"}));
+        EXPECT_EQ(bench.waits.count(150), 6); // one sweep more for every standard but the first
+        EXPECT_EQ(bench.commands().first(), ":PORT 1 LOAD");
+        EXPECT_EQ(bench.emulator.relays(), (QByteArrayList{"THROUGH 3", "NONE", "THROUGH 1", "NONE"}));
+    }
+}
+
+TEST(EcalRun, OnePortReadsAKnownReflectionBetweenTheRowsOfItsSet)
+{
+    RunBench bench(false);
+    bench.config.startHz = 51.3e6;
+    const ecal::Result result = bench.run();
+    ASSERT_TRUE(result.ok) << qPrintable(result.error);
+    EXPECT_FALSE(result.twelveTerm);
+    EXPECT_EQ(result.slot.name, "ECAL FACTORY (1-port)");
+    EXPECT_EQ(bench.steps,
+              (QStringList{"25 Reading {0}... OPEN", "50 Reading {0}... SHORT", "75 Reading {0}... LOAD", "100 Done"}));
+
+    const Sweep raw = CalibrationBench{result.slot.freqs}.measure(networks::reflections(0.2));
+    const Sweep corrected = applyOnePortCalibration(raw, computeOnePortCalibration(result.slot), {});
+    EXPECT_THAT(sweepValues(corrected, SParam::S11), testing::Each(IsNear(0.2, 1e-5)));
+}
+
+TEST(EcalRun, ReadingsTooWeakToConfirmStillCalibrateIfTheyAreSound)
+{
+    RunBench bench(false);
+    bench.rig.setErrorBox([](double) { return AnalyserErrors{{0.05, 0.1, 0.005, {}, 1.0, {}}, {}}; });
+    const LogCapture log;
+    EXPECT_TRUE(bench.run().ok);
+    EXPECT_EQ(log.lines(LogLevel::Warning),
+              QStringList(2, "SabrelCAL relay switch not confirmed; continuing with latest reading"));
+}
+
+TEST(EcalRun, ASetWithoutAThroughFallsBackOnTheIdealOne)
+{
+    RunBench bench(true);
+    bench.emulator.removeBlock("P31_THROUGH");
+    bench.emulator.removeBlock("P13_THROUGH");
+    const LogCapture log;
+    const ecal::Result result = bench.run();
+    EXPECT_TRUE(result.ok && result.twelveTerm);
+    EXPECT_TRUE(result.slot.stdThru.isEmpty());
+    EXPECT_EQ(log.lines(LogLevel::Warning),
+              QStringList{"SabrelCAL THROUGH coefficients unavailable; using an ideal THROUGH"});
+}
+
+struct BadRun
+{
+    const char* name;
+    bool twoPort;
+    std::function<void(RunBench&)> fault;
+    const char* error; ///< a regular expression
+};
+
+constexpr auto kDegenerate = "The standards are degenerate at point 1\\.";
+constexpr auto kImplausible = "The solved error terms are implausible at point [0-9]+ - check that OPEN, .*";
+
+void pullCable(RunBench& bench)
+{
+    bench.rig.setNetwork(networks::reflections(0.97, 0.97));
+    bench.rig.setNoise(1e-3);
+}
+
+void stallThrough(RunBench& bench)
+{
+    bench.emulator.removeBlock("P13_THROUGH");
+    bench.emulator.script(":COEFF:GET? FACTORY P31_THROUGH", QByteArrayList(2, "1 0 0 1 0 1 0 0 0\r\n"));
+    bench.atPercent[84] = [&bench] { bench.module.timing.blockLineMs = RunBench::kImpatientMs; };
+}
+
+const BadRun kBadRuns[] = {
+    {"RelayStuckOnOpen", false, [](RunBench& b) { b.emulator.jamRelay(3, "OPEN"); }, kDegenerate},
+    {"RelayStuckOnShort", false, [](RunBench& b) { b.emulator.jamRelay(3, "SHORT"), b.rig.setNoise(1e-4); },
+     kImplausible},
+    {"RelayStuckOnPort2", true, [](RunBench& b) { b.emulator.jamRelay(1, "LOAD"); }, kDegenerate},
+    {"RelayStuckBeforeThrough", true, [](RunBench& b) { b.emulator.jamRelay(3, "LOAD"), b.rig.setNoise(1e-5); },
+     "The THROUGH has no usable transmission at point 1 - .*"},
+    {"RelayReportsWrongState", false,
+     [](RunBench& b) {
+         b.emulator.script(":PORT? 3", {"LOAD\r\n", "LOAD\r\n"});
+     },
+     "SabrelCAL port 3 OPEN: SabrelCAL port 3 reports \"LOAD\" after setting OPEN\\."},
+    {"ThroughRefused", true, [](RunBench& b) { b.emulator.script(":PORT 3 THROUGH 1", {"ERROR\r\n"}); },
+     "SabrelCAL port 3 THROUGH: SabrelCAL returned ERROR for \":PORT 3 THROUGH 1\"\\."},
+    {"CableOff", false, pullCable, kImplausible},
+    {"CableOffTwoPort", true, pullCable, kImplausible},
+    {"OneReadingNotFinite", false,
+     [](RunBench& b) {
+         b.rig.setErrorBox([](double hz) { return AnalyserErrors{{hz == 100e6 ? qQNaN() : 0, {}, 1, {}, 1, {}}, {}}; });
+     },
+     "The standards are degenerate at point 2\\."},
+    {"BlockMissing", false, [](RunBench& b) { b.emulator.removeBlock("P3_LOAD"); },
+     "SabrelCAL coefficients for P3_LOAD: SabrelCAL returned ERROR for \"P3_LOAD\"\\."},
+    {"ThroughTimesOut", true, stallThrough,
+     "SabrelCAL coefficients for P31_THROUGH: Timeout waiting for the device prompt\\."},
+    {"EndlessBlock", false, [](RunBench& b) { b.emulator.makeEndless("P3_SHORT", "1 0 0"); },
+     "SabrelCAL coefficients for P3_SHORT: Invalid SabrelCAL coefficient row 200001 for P3_SHORT\\."},
+    {"AnalyserLost", true, [](RunBench& b) { b.atPercent[48] = [&b] { b.analyserLost = true; }; },
+     "Sweep error: The VNA disconnected during the calibration\\."},
+    {"ModuleUnplugged", false, [](RunBench& b) { b.atPercent[50] = [&b] { b.host.unplug(); }; },
+     "SabrelCAL port 3 SHORT: Timeout waiting for the device prompt\\."},
+};
+
+class EcalBadRun : public testing::TestWithParam<BadRun>
+{
+};
+
+TEST_P(EcalBadRun, FailsWithItsMessage)
+{
+    RunBench bench(GetParam().twoPort);
+    GetParam().fault(bench);
+    const LogCapture log;
+    const ecal::Result result = bench.run();
+
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.twelveTerm);
+    EXPECT_FALSE(bench.steps.contains("100 Done"));
+    EXPECT_THAT(result.error.toStdString(), testing::MatchesRegex(GetParam().error));
+    EXPECT_TRUE(log.lines(LogLevel::Warning).endsWith(result.error));
+    EXPECT_EQ(QString(result.solverMessage).replace("{0}", result.solverArgs.value(0)),
+              result.error.contains("at point") ? result.error : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, EcalBadRun, testing::ValuesIn(kBadRuns),
+                         [](const auto& run) { return run.param.name; });
+
+TEST(EcalRun, RefusesBadSettingsBeforeTouchingTheModule)
+{
+    const QString ports = "SabrelCAL ports must be two distinct ports in 1..4.";
+    const QString span = "The calibration sweep needs a finite, non-zero span.";
+    const std::pair<ecal::Config, QString> cases[] = {
+        {{"  "}, "No SabrelCAL coefficient set selected."},
+        {{"USER", 5}, "SabrelCAL port 1 must be in 1..4."},
+        {{"USER", 2, 2, 1, 2, 2, true}, ports},
+        {{"USER", 2, 0, 1, 2, 2, true}, ports},
+        {{"USER", 1, 2, 5, 5}, span},
+        {{"USER", 1, 2, -1, 5}, span},
+        {{"USER", 1, 2, 1, qInf()}, span},
+        {{"USER", 1, 2, 1, 2, 1}, "The calibration needs at least two frequency points."},
+        {{"USER", 2, 2, 0, 1, 2, false}, "No sweep source was supplied for the calibration."},
+    };
+    RunBench bench(false);
+    for (const auto& [config, message] : cases)
+        EXPECT_EQ(ecal::run(bench.module, config, {}).error, message);
+    ecal::disconnect(bench.module);
+    EXPECT_EQ(bench.run().error, "SabrelCAL is not connected.");
+    EXPECT_TRUE(bench.commands().isEmpty());
+}
+
+} // namespace
