@@ -41,6 +41,13 @@ struct DirectionTerms
     Complex isolation;
 };
 
+void reservePoints(ErrorTerms& terms, qsizetype n)
+{
+    for (auto* list : {&terms.directivity, &terms.sourceMatch, &terms.reflectionTracking, &terms.loadMatch,
+                       &terms.transmissionTracking, &terms.isolation})
+        list->reserve(n);
+}
+
 void appendPoint(ErrorTerms& terms, const DirectionTerms& point)
 {
     terms.directivity.append(point.port.directivity);
@@ -126,7 +133,7 @@ SweepPoint mirrored(const SweepPoint& point)
 Code solveThruTerms(const PortTerms& port, const SweepPoint& measured, const SweepPoint& actual, Complex isolation,
                     ErrorTerms& terms)
 {
-    if (std::abs(actual.s21) <= kMinThruTransmission)
+    if (std::norm(actual.s21) <= kMinThruTransmission * kMinThruTransmission)
         return Code::NoTransmission;
 
     // The far port's match is the solution of Γ = S11 + S21·S12·loadMatch / (1 − S22·loadMatch).
@@ -143,7 +150,7 @@ Code solveThruTerms(const PortTerms& port, const SweepPoint& measured, const Swe
     const Complex tracking = (measured.s21 - isolation) * mismatch / actual.s21;
     if (!isFinite(loadMatch) || !isFinite(tracking) || tracking == 0.0)
         return Code::Degenerate;
-    if (std::abs(tracking) < kMinTransmissionTracking)
+    if (std::norm(tracking) < kMinTransmissionTracking * kMinTransmissionTracking)
         return Code::NoTransmission;
 
     appendPoint(terms, {port, loadMatch, tracking, isolation});
@@ -176,11 +183,12 @@ SoltError solveInto(const SoltInput& input, TwelveTermCalibration& cal)
     if (const SoltError error = checkInput(input, port1, port2); error.code != Code::Ok)
         return error;
 
-    cal.freqs.reserve(input.openP1.size());
+    cal.freqs = sweepFrequencies(input.openP1);
+    reservePoints(cal.forward, cal.freqs.size());
+    reservePoints(cal.reverse, cal.freqs.size());
     for (qsizetype i = 0; i < input.openP1.size(); ++i) {
         if (const Code code = solvePoint(input, port1.at(i), port2.at(i), i, cal); code != Code::Ok)
             return errorAt(code, i);
-        cal.freqs.append(input.openP1[i].freq);
     }
     return {};
 }

@@ -10,8 +10,7 @@ namespace {
 
 constexpr int kIndentWidth = 4;
 
-/// Writes containers and numbers itself. Nearly all of Qt's time goes into formatting numbers, which `to_chars` does
-/// several times faster, with the same shortest digits that read back exactly.
+/// Writes containers and numbers itself: `to_chars` finds the shortest digits that read back exactly sooner than Qt.
 class JsonWriter
 {
 public:
@@ -24,14 +23,14 @@ public:
     {
         writeObject(root);
         startLine();
-        return QByteArray::fromStdString(text_);
+        return text_;
     }
 
 private:
     void startLine()
     {
         if (indented_)
-            text_.append(1, '\n').append(depth_ * kIndentWidth, ' ');
+            text_.append('\n').append(depth_ * kIndentWidth, ' ');
     }
 
     void writeItems(char opening, qsizetype count, char closing, const auto& writeItem)
@@ -66,7 +65,7 @@ private:
         char digits[32];
         const auto result = whole ? std::to_chars(digits, std::end(digits), qint64(number))
                                   : std::to_chars(digits, std::end(digits), number);
-        text_.append(digits, result.ptr);
+        text_.append(digits, result.ptr - digits);
     }
 
     void writeValue(const QJsonValue& value)
@@ -86,8 +85,8 @@ private:
     }
 
     const bool indented_;
-    size_t depth_ = 0;
-    std::string text_;
+    qsizetype depth_ = 0;
+    QByteArray text_;
 };
 
 } // namespace
