@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVariant>
 
 /// The one way to the user's settings store while the window is open. Reads never wait for the disk, and only what
-/// has changed is written, on a thread of its own: the store holds calibrations of many megabytes.
+/// has changed is written, on a thread of its own: the store holds calibrations of many megabytes. The changes of one
+/// turn of the event loop reach the file together. A failed write logs one warning and is repeated with the next.
 class SettingsStore : public QObject
 {
     Q_OBJECT
@@ -14,6 +19,24 @@ public:
     /// Waits until everything is on disk.
     ~SettingsStore() override;
 
+    bool contains(const QString& key) const;
     QVariant value(const QString& key, const QVariant& fallback = {}) const;
     void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+
+    /// Waits until everything is on disk.
+    void flush();
+
+private:
+    /// An invalid value stands for the removal of its key.
+    using Changes = QHash<QString, QVariant>;
+
+    void startWrite();
+    void write(const Changes& changes);
+
+    QHash<QString, QVariant> values_;
+    Changes pending_;
+    QTimer writeTimer_;
+    Changes unwritten_; ///< left by a failed write; the writer's own
+    QThreadPool writer_;
 };

@@ -1,0 +1,94 @@
+#include "core/settings/settings_store.h"
+
+#include "core/base/log.h"
+
+#include <QSettings>
+
+#include <utility>
+
+namespace {
+
+/// Numbers and flags come back from the file as text.
+bool isSame(QVariant stored, const QVariant& value)
+{
+    return stored.isValid() && stored.convert(value.metaType()) && stored == value;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(QObject* parent)
+    : QObject(parent)
+{
+    const QSettings file;
+    for (const QString& key : file.allKeys())
+        values_.insert(key, file.value(key));
+
+    writer_.setMaxThreadCount(1); // keeps the writes in order
+    writeTimer_.setSingleShot(true);
+    connect(&writeTimer_, &QTimer::timeout, this, &SettingsStore::startWrite);
+}
+
+SettingsStore::~SettingsStore()
+{
+    flush();
+}
+
+bool SettingsStore::contains(const QString& key) const
+{
+    return values_.contains(key);
+}
+
+QVariant SettingsStore::value(const QString& key, const QVariant& fallback) const
+{
+    return values_.value(key, fallback);
+}
+
+void SettingsStore::setValue(const QString& key, const QVariant& value)
+{
+    if (isSame(values_.value(key), value))
+        return;
+    values_.insert(key, value);
+    pending_.insert(key, value);
+    writeTimer_.start();
+}
+
+void SettingsStore::remove(const QString& key)
+{
+    if (!values_.remove(key))
+        return;
+    pending_.insert(key, {});
+    writeTimer_.start();
+}
+
+void SettingsStore::flush()
+{
+    startWrite();
+    writer_.waitForDone();
+}
+
+void SettingsStore::startWrite()
+{
+    writeTimer_.stop();
+    writer_.start([this, changes = std::exchange(pending_, {})] { write(changes); });
+}
+
+void SettingsStore::write(const Changes& changes)
+{
+    const bool failedBefore = !unwritten_.isEmpty();
+    unwritten_.insert(changes);
+    if (unwritten_.isEmpty())
+        return;
+
+    QSettings file;
+    for (const auto& [key, value] : unwritten_.asKeyValueRange()) {
+        if (value.isValid())
+            file.setValue(key, value);
+        else
+            file.remove(key);
+    }
+    file.sync();
+    if (file.status() != QSettings::AccessError)
+        unwritten_.clear();
+    else if (!failedBefore)
+        logMessage(LogLevel::Warning, "Could not write the settings to " + file.fileName());
+}
