@@ -16,6 +16,8 @@ struct LimitTestResult
 {
     bool pass = true;
     int failures = 0; ///< the number of failing points
+
+    bool operator==(const LimitTestResult&) const = default;
 };
 
 /// The line by rising frequency. Points of equal frequency keep their order and form a step.
