@@ -1,0 +1,91 @@
+#pragma once
+
+#include "tests/support/emulator.h"
+#include "tests/support/measurement_rig.h"
+#include "tests/support/pacer.h"
+
+#include <array>
+#include <limits>
+
+/// What tells one device of the MorvaVNA family from another.
+struct MorvaModel
+{
+    int variant = 2;
+    int protocol = 1;
+    int hardwareRevision = 2;
+    int firmwareMajor = 2; ///< 255: in the bootloader
+    int firmwareMinor = 7;
+    std::array<quint32, 3> serial = {0x2A, 0xDEADBEEF, 0x01020304};
+    int batteryMv = 3987;
+
+    static MorvaModel bootloader() { return {.firmwareMajor = 255}; }
+};
+
+struct MorvaFaults
+{
+    static constexpr qint64 kNever = std::numeric_limits<qint64>::max();
+
+    /// Changes what enters the FIFO for the point with this index: a corrupt record, several, or none.
+    std::function<void(int index, QByteArray& records)> tamper = {};
+    /// The FIFO dries up after so many measurements of a sweep.
+    qint64 pointLimit = kNever;
+    /// Once in a sweep, after so many bytes, the FIFO holds the rest back until it is read again.
+    qint64 stallAtByte = kNever;
+    /// From so many flashed bytes on, INDICATE is answered with `wrongReply`, which may be empty. 0: always.
+    qint64 wrongReplyFromByte = kNever;
+    QByteArray wrongReply = {};
+    /// Sent in place of the screen's header and pixels.
+    QByteArray screen = {};
+};
+
+/// A MorvaVNA with its registers, its FIFO and its serial bootloader. It sweeps its grid over and over and delivers
+/// the rig's raw reading, or the true network while its own calibration is switched on.
+class MorvaEmulator : public Emulator
+{
+public:
+    /// The screen is red but for a blue first pixel.
+    static constexpr int kScreenWidth = 320;
+    static constexpr int kScreenHeight = 240;
+
+    explicit MorvaEmulator(MeasurementRig& rig, const MorvaModel& model = {});
+
+    void setFaults(MorvaFaults faults);
+    void setPacing(double msPerPoint);
+
+    quint64 registerValue(int address, int bytes = 1) const;
+    /// What the bootloader has written, from the start of the application's flash on.
+    QByteArray flash() const;
+    int flashedChunks() const;
+    /// Whether the bootloader was told to restart. The device then runs its application.
+    bool restarted() const;
+
+    /// A FIFO record with a valid check byte. The waves are rounded to integers.
+    static QByteArray record(int index, Complex reference, Complex reflected, Complex transmitted);
+
+private:
+    QByteArray receive(const QByteArray& bytes) override;
+    QByteArray produce() override;
+    QByteArray execute(const QByteArray& frame);
+    QByteArray writeRegister(int address, const QByteArray& value);
+    void writeFlash(const QByteArray& chunk);
+    void measurePoint();
+    QByteArray screen() const;
+    bool inBootloader() const;
+
+    MeasurementRig& rig_;
+    MorvaFaults faults_;
+    Pacer pacer_;
+    QByteArray registers_ = QByteArray(256 + 8, '\0');
+    QByteArray input_;
+
+    QByteArray fifo_;
+    qint64 measured_ = 0;
+    qint64 bytesAsked_ = 0;
+    qint64 bytesSent_ = 0;
+    bool stallOver_ = false;
+
+    QByteArray flash_;
+    qint64 flashOffset_ = -1;
+    int flashedChunks_ = 0;
+    bool restarted_ = false;
+};
