@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -99,32 +100,32 @@ public:
 
     // Getters
 
-    bool isConnected() const;
-    DeviceKind deviceKind() const;
+    bool isConnected() const { return status().connected; }
+    DeviceKind deviceKind() const { return status().kind; }
     bool isSimulator() const { return deviceKind() == DeviceKind::Simulator; }
     bool isMorva() const { return deviceKind() == DeviceKind::Morva; }
     bool isSabrel() const { return deviceKind() == DeviceKind::Sabrel; }
     /// Whether the device measures S12 and S22 too.
-    bool isFullTwoPort() const;
+    bool isFullTwoPort() const { return status().fullTwoPort; }
     /// Whether the device opened last was the simulator's two-port demonstration. This outlasts its loss and close.
-    bool isTwoPortDemo() const;
-    bool isFlashing() const;
+    bool isTwoPortDemo() const { return status().twoPortDemo; }
+    bool isFlashing() const { return status().flashing; }
     /// Whether a device is connected that cannot sweep, only be updated.
     bool isInFirmwareUpdateMode() const;
     /// Whether the device can switch its own calibration on and off.
-    bool deviceCalibrationAvailable() const;
+    bool deviceCalibrationAvailable() const { return status().deviceCalAvailable; }
     /// The identity outlasts the loss of the device; a completed `requestClose` resets it.
-    VnaInfo info() const;
-    QString serialNumber() const;
+    VnaInfo info() const { return status().info; }
+    QString serialNumber() const { return status().serial; }
     ProtocolCheck protocolCheck() const;
-    LinkStats linkStats() const;
-    bool supportsAveraging() const;
-    int ifBandwidth() const;
-    QList<int> ifBandwidths() const;
-    double sabrelPowerDbm() const;
-    double sabrelTemperatureC() const;
+    LinkStats linkStats() const { return status().stats; }
+    bool supportsAveraging() const { return status().supportsAveraging; }
+    int ifBandwidth() const { return status().ifBandwidth; }
+    QList<int> ifBandwidths() const { return status().ifBandwidths; }
+    double sabrelPowerDbm() const { return status().sabrelPowerDbm; }
+    double sabrelTemperatureC() const { return status().sabrelTemperatureC; }
     /// Empty unless the device is the simulator.
-    std::optional<SimDut> simDut() const;
+    std::optional<SimDut> simDut() const { return status().simDut; }
 
 signals:
     /// The current sweep has ended: all of its points, or none.
@@ -142,4 +143,67 @@ signals:
     /// `port` is the text as requested; it is empty for the simulator and on failure.
     void opened(bool ok, const QString& port, const QString& error);
     void screenshotReady(const Screenshot& shot, const QString& error);
+
+private:
+    /// What the getters report.
+    struct Status
+    {
+        bool connected = false;
+        DeviceKind kind = DeviceKind::None;
+        bool fullTwoPort = false;
+        bool twoPortDemo = false;
+        bool flashing = false;
+        bool deviceCalAvailable = false;
+        VnaInfo info;
+        QString serial;
+        LinkStats stats;
+        bool supportsAveraging = false;
+        int ifBandwidth = 0;
+        QList<int> ifBandwidths;
+        double sabrelPowerDbm = -10.0;
+        double sabrelTemperatureC = kNoTemperatureC;
+        std::optional<SimDut> simDut;
+
+        void disconnect();
+    };
+
+    Status status() const;
+    void changeStatus(const std::function<void(Status&)>& change);
+    void post(std::function<void()> work);
+    void call(const std::function<void()>& work);
+    void callPaused(const std::function<void(VnaDevice&)>& work);
+    template <typename Driver>
+    void callDriver(const std::function<void(Driver&)>& work);
+
+    // On the worker only
+
+    bool openOnPort(const QString& port, QString* error);
+    void openSimulated(SimDut dutModel, bool twoPortDemo);
+    void adoptDevice(std::unique_ptr<VnaDevice> device, const QString& port, bool twoPortDemo);
+    void releaseDevice();
+    void refreshStatus();
+    Sweep sweepImpl(const SweepRequest& request, quint64 id, QString* error);
+    bool isStale(quint64 id) const;
+    void applyDeviceCalibration(bool on);
+    void flash(const QByteArray& image);
+    void handleDeviceLost(bool stoppedAnswering, bool restarting);
+    void checkPort() { handleDeviceLost(false, false); }
+
+    const DeviceServiceOptions options_;
+    std::atomic<quint64> requestCounter_ = 0;
+    std::atomic<quint64> currentRequestId_ = 0; ///< The queued sweep that may still deliver; 0: none.
+    std::atomic<bool> shuttingDown_ = false;
+    std::atomic<bool> deviceCalWanted_ = false;
+
+    mutable std::mutex mutex_; ///< Guards the next two members; never held during a driver call or a signal.
+    Status status_;
+    int unfinishedFlashes_ = 0; ///< Unlike `Status::flashing`, not cleared by a close request.
+    std::condition_variable flashEnded_;
+
+    // The worker's own
+    std::unique_ptr<VnaDevice> device_;
+    QString port_;
+    std::optional<bool> deviceCalApplied_;
+
+    std::unique_ptr<WorkerThread> worker_;
 };
