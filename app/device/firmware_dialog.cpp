@@ -158,6 +158,7 @@ void FirmwareDialog::restartDevice()
     }
 
     beginOperation("Restarting the device...");
+    updateStatus();
     FirmwareUpdater* worker = updater();
     QMetaObject::invokeMethod(worker, [worker, dev = *device] { worker->leave(dev); });
 }
@@ -184,7 +185,6 @@ void FirmwareDialog::beginOperation(const QString& step)
     startedMs_ = access_.clock.nowMs();
     statusTimer_->start();
     updateButtons();
-    updateStatus();
 }
 
 void FirmwareDialog::onProgress(int percent, const QString& step)
