@@ -1,10 +1,15 @@
 #pragma once
 
+#include "app/sweep/sweep_pacing.h"
 #include "core/base/sweep_point.h"
 #include "core/device/device_records.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+
+#include <functional>
 
 class DeviceService;
 class StatusLine;
@@ -23,19 +28,23 @@ public:
         quint64 sweepId = 0;
     };
 
+    /// How many milliseconds a continuous sweep may stay silent.
+    using WatchdogRule = std::function<int(const SweepRequest& request, double lastSweepMs)>;
+
     SweepControl(DeviceService& service, const Stimulus& stimulus, StatusLine& status, QObject* parent = nullptr);
 
     /// Whether the window has taken a connection. The service's own flag changes on its thread, ahead of this one.
-    bool deviceConnected() const;
-    bool continuous() const;
+    bool deviceConnected() const { return deviceConnected_; }
+    bool continuous() const { return continuous_; }
 
     /// The raw points of the last good result.
-    const Sweep& lastSweep() const;
-    bool lastSweepTwoPort() const;
+    const Sweep& lastSweep() const { return lastSweep_; }
+    bool lastSweepTwoPort() const { return lastSweepTwoPort_; }
     /// Names the device of `lastSweep`, for file headers.
-    const QStringList& headerComments() const;
+    const QStringList& headerComments() const { return headerComments_; }
     void clearLastSweep();
 
+    /// Posts a sweep, unless one is outstanding or the device cannot take it.
     void runSweep();
     /// Sweeps once if a device is connected and nothing sweeps continuously: to show the effect of a change.
     void sweepIfIdle();
@@ -48,6 +57,7 @@ public:
     /// One sweep with the present stimulus, waited for.
     Sweep measureBlocking(QString* error);
 
+    /// A device has been opened. Whatever was asked of the one before is forgotten.
     void adoptDevice();
     /// `abandonSweep`, and nothing is connected any more.
     void releaseDevice();
@@ -57,14 +67,18 @@ public:
     /// Posts a sweep without the device's own calibration in place of the outstanding one. The capture is pending
     /// until its result has come as `captureFinished` or it is cancelled.
     Capture startCapture();
-    bool capturePending() const;
+    bool capturePending() const { return capturePending_; }
     /// Ends a pending capture silently. Its result, if it still comes, is an ordinary sweep.
     void cancelCapture();
 
     /// Lets a continuous sweep that is about to start wait a moment, for charts that have just been rebuilt.
     void deferNextSweep();
 
+    /// Replaces `watchdogMs` from the next sweep on.
+    void setWatchdogRule(WatchdogRule rule);
+
 signals:
+    /// Also answers a refused `toggleContinuous`, so that the button that asked falls back.
     void continuousChanged(bool on);
     void capturePendingChanged(bool pending);
     /// Emitted while `lastSweep` is still the one before, and when the capture is no longer pending.
@@ -73,4 +87,38 @@ signals:
     void sweepPartial(const Sweep& points);
     /// The outstanding sweep has ended. When `ok`, it is `lastSweep` now.
     void sweepFinished(bool ok);
+
+private:
+    bool deviceReady() const;
+    SweepRequest nextRequest() const;
+    void post(const SweepRequest& request);
+    void startSweep();
+    void forgetSweep();
+    void handBackDevice();
+    void setCapturePending(bool pending);
+
+    void onWatchdog();
+    void onSweepPartial(quint64 id, const Sweep& points);
+    void onSweepFinished(quint64 id, const Sweep& points, const QString& error);
+    void storeSweep(const Sweep& points);
+    void logContinuousRate(double lastSweepMs);
+
+    DeviceService& service_;
+    const Stimulus& stimulus_;
+    StatusLine& status_;
+
+    bool deviceConnected_ = false;
+    bool continuous_ = false;
+    bool continuousWanted_ = false;
+    bool capturePending_ = false;
+    quint64 sweepId_ = 0; ///< Of the outstanding request; 0 when there is none.
+
+    Sweep lastSweep_;
+    bool lastSweepTwoPort_ = false;
+    QStringList headerComments_;
+
+    QTimer sweepTimer_;
+    QTimer watchdogTimer_;
+    WatchdogRule watchdogRule_ = watchdogMs;
+    QElapsedTimer sinceContinuousLog_;
 };

@@ -59,3 +59,9 @@ void logBytes(bool outgoing, const QByteArray& bytes)
     const QString arrow = outgoing ? QStringLiteral("→ ") : QStringLiteral("← ");
     logMessage(outgoing ? LogLevel::Tx : LogLevel::Rx, arrow + hexDump(bytes, kMaxLoggedBytes));
 }
+
+bool timingLogEnabled()
+{
+    static const bool enabled = qEnvironmentVariableIsSet("QUARLYN_LOG_TIMING");
+    return enabled;
+}

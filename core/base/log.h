@@ -27,3 +27,6 @@ QString hexDump(const QByteArray& bytes, int maxBytes);
 
 /// Logs the beginning of a transfer while the comms monitor is on.
 void logBytes(bool outgoing, const QByteArray& bytes);
+
+/// Whether QUARLYN_LOG_TIMING asks for "TIMING" lines on standard error. It is read once.
+bool timingLogEnabled();
