@@ -45,6 +45,15 @@ QRegularExpressionMatch matchWhole(const char* pattern, const QByteArray& text)
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(QString::fromLatin1(text));
 }
 
+/// Copies that share nothing with the emulator's thread: the thread sanitizer cannot see Qt count references.
+QByteArrayList unshared(const auto& texts)
+{
+    QByteArrayList copies;
+    for (const QByteArray& text : texts)
+        copies.append(QByteArray(text.constData(), text.size()));
+    return copies;
+}
+
 } // namespace
 
 SabrelCalEmulator::SabrelCalEmulator()
@@ -63,13 +72,13 @@ Network SabrelCalEmulator::network(int port1, int port2)
 QByteArrayList SabrelCalEmulator::relays() const
 {
     const auto guard = lock();
-    return {reported_.begin(), reported_.end()};
+    return unshared(reported_);
 }
 
 QByteArrayList SabrelCalEmulator::commands() const
 {
     const auto guard = lock();
-    return commands_;
+    return unshared(commands_);
 }
 
 void SabrelCalEmulator::setRows(double startHz, double stopHz, int count)
@@ -105,7 +114,7 @@ void SabrelCalEmulator::removeBlock(const QByteArray& name)
 void SabrelCalEmulator::script(const QByteArray& command, const QByteArrayList& replies)
 {
     const auto guard = lock();
-    scripts_[command] = replies;
+    scripts_[command] = unshared(replies);
 }
 
 void SabrelCalEmulator::makeEndless(const QByteArray& name, const QByteArray& line)

@@ -80,7 +80,7 @@ TEST(EcalTransfer, TriesABadBlockAgainButNotARefusedOne)
         EXPECT_EQ(block.error, c.error.isEmpty() ? "" : "SabrelCAL coefficients for P3_LOAD: " + c.error);
         EXPECT_EQ(block.coefficients.columns[0], QList<Complex>(c.error.isEmpty(), 0.5));
         EXPECT_EQ(bench.commands().size(), c.replies.size());
-        EXPECT_EQ(bench.waits, QList<int>(c.replies.size() - 1, 150));
+        EXPECT_THAT(bench.waits, testing::ElementsAreArray(QList<int>(c.replies.size() - 1, 150)));
     }
 }
 

@@ -5,7 +5,7 @@
 #include "tests/support/pty_host.h"
 #include "tests/support/sabrel_cal_emulator.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 inline constexpr auto kTimeoutText = "Timeout waiting for the device prompt.";
 

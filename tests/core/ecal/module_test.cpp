@@ -73,7 +73,7 @@ TEST(EcalModule, ASwitchIsReadBackAndRepeatedOnce)
         EXPECT_EQ(ecal::setPort(bench.module, 1, Standard::Open, 2, &bench.error), c.error.isEmpty());
         EXPECT_EQ(bench.error, c.error);
         EXPECT_EQ(bench.commands().join('|') + '|', QByteArray(":PORT 1 OPEN|:PORT? 1|").repeated(c.switches));
-        EXPECT_EQ(bench.waits, QList<int>(c.switches - 1, 150));
+        EXPECT_THAT(bench.waits, testing::ElementsAreArray(QList<int>(c.switches - 1, 150)));
     }
 }
 
