@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/calibration/ecal_access.h"
+
 #include <QObject>
 
 class CalibrationState;
@@ -14,10 +16,7 @@ class ElectronicCalibration : public QObject
     Q_OBJECT
 
 public:
-    /// How modules are found and reached. The default is the real system.
-    struct Access
-    {
-    };
+    using Access = ECalAccess;
 
     ElectronicCalibration(DeviceService& service, const Stimulus& stimulus, SweepControl& sweeps,
                           CalibrationState& calibration, StatusLine& status, Access access, QWidget* window);
@@ -25,5 +24,17 @@ public:
     /// Looks for a SabrelCAL module among the serial ports.
     bool modulePresent() const;
 
+    /// Returns when the dialog has closed. Continuous sweeping pauses meanwhile.
     void openEcal();
+
+private:
+    bool readyToCalibrate();
+
+    DeviceService& service_;
+    const Stimulus& stimulus_;
+    SweepControl& sweeps_;
+    CalibrationState& calibration_;
+    StatusLine& status_;
+    Access access_;
+    QWidget* window_;
 };

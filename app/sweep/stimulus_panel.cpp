@@ -4,6 +4,7 @@
 #include "app/sweep/stimulus.h"
 #include "app/sweep/sweep_control.h"
 #include "app/ui/literal_text.h"
+#include "app/ui/named.h"
 #include "app/ui/translate.h"
 #include "core/base/formatting.h"
 #include "core/base/units.h"
@@ -21,13 +22,6 @@ namespace {
 constexpr std::array kPointPresets{11, 51, 101, 201, 401, 801, 1001, 1601, 2001, 4001, 10001, 20001, 65535};
 constexpr int kCustomPoints = -1;
 constexpr int kBandColumns = 3;
-
-template <typename Widget>
-Widget* named(const QString& name, Widget* widget)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 void showFrequency(QDoubleSpinBox* spin, double mhz, FrequencyRange bounds)
 {
