@@ -1,0 +1,343 @@
+#include "core/device/morva/morva_vna.h"
+#include "tests/support/complex_matchers.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/morva_emulator.h"
+#include "tests/support/printers.h"
+#include "tests/support/pty_host.h"
+#include "tests/support/wait.h"
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+/// For the tests that run into a time-out on purpose.
+constexpr double kImpatient = 1.0;
+/// The records' integers resolve 1e-8.
+constexpr double kExact = 1e-7;
+
+QByteArray hex(const char* digits)
+{
+    return QByteArray::fromHex(digits);
+}
+
+QByteArray randomBytes(int count, unsigned seed = 1)
+{
+    std::mt19937 random(seed);
+    QByteArray bytes(count, Qt::Uninitialized);
+    std::ranges::generate(bytes, [&random] { return char(random()); });
+    return bytes;
+}
+
+struct Bench
+{
+    explicit Bench(const MorvaModel& model = {}, double timeoutScale = 20.0)
+        : emulator(rig, model)
+        , vna(PtyHost::linkOptions(timeoutScale))
+    {
+        rig.setErrorBox(typicalErrors);
+    }
+
+    bool open() { return vna.open(host.portName(), &error); }
+
+    Sweep sweep(double startHz, double stepHz, int points)
+    {
+        error.clear();
+        return vna.sweep(startHz, startHz + stepHz * (points - 1), points, &error);
+    }
+
+    Sweep expected(double startHz, double stepHz, int points)
+    {
+        Sweep sweep;
+        for (int i = 0; i < points; ++i) {
+            const SweepPoint raw = rig.measure(startHz + i * stepHz);
+            sweep.append({startHz + i * stepHz, raw.s11, raw.s21, {}, {}});
+        }
+        return sweep;
+    }
+
+    /// What the driver has written since the last call. A read of the battery makes sure that all of it has arrived.
+    QByteArray written()
+    {
+        vna.batteryVoltage();
+        const QByteArray bytes = emulator.received().chopped(2);
+        emulator.clearReceived();
+        return bytes;
+    }
+
+    MeasurementRig rig;
+    MorvaEmulator emulator;
+    PtyHost host{emulator};
+    MorvaVna vna;
+    QString error;
+};
+
+TEST(MorvaVna, IdentifiesTheDeviceAndReadsItsRegisters)
+{
+    const LogCapture log;
+    Bench bench({.protocol = 5, .hardwareRevision = 4, .firmwareMajor = 3});
+    ASSERT_TRUE(bench.open());
+    EXPECT_EQ(bench.written(), hex("0000000000000000 0d 10f0 10f1 10f2 10f3 10f4"));
+    EXPECT_THAT(log.lines(LogLevel::Info),
+                ElementsAre("MorvaVNA: KestelVNA Orlo Zenit (variant 2, hw 4, fw 3.7, protocol 5)"));
+    const VnaInfo& info = bench.vna.info();
+    EXPECT_EQ(std::tie(info.hwRevision, info.hwId, info.fwMajor, info.fwMinor, info.protocol, info.valid),
+              std::tuple(2, 4, 3, 7, 5, true));
+    EXPECT_EQ(bench.vna.kind(), DeviceKind::Morva);
+    EXPECT_EQ(bench.vna.serialNumber(), "0000002a-deadbeef-01020304");
+    EXPECT_DOUBLE_EQ(bench.vna.batteryVoltage(), 3.987);
+
+    bench.host.unplug();
+    EXPECT_EQ(bench.vna.serialNumber(), "");
+    EXPECT_EQ(bench.vna.batteryVoltage(), 0.0);
+}
+
+TEST(MorvaVna, StaysClosedWhenSomethingElseOrNothingAnswers)
+{
+    Bench other;
+    other.emulator.setFaults({.wrongReplyFromByte = 0, .wrongReply = "?"});
+    EXPECT_FALSE(other.open());
+    EXPECT_EQ(other.error, "Unexpected reply to INDICATE. Is this a MorvaVNA / KestelVNA Orlo?");
+    EXPECT_FALSE(other.vna.isOpen());
+
+    Bench mute({}, 0.01);
+    mute.emulator.setMute(true);
+    EXPECT_FALSE(mute.open());
+    EXPECT_EQ(mute.error, "Timeout: received 0 of 1 bytes");
+    EXPECT_FALSE(mute.vna.setClock(1, &mute.error));
+    EXPECT_EQ(mute.error, "Device is not open.");
+}
+
+TEST(MorvaVna, WritesItsSettings)
+{
+    Bench bench;
+    ASSERT_TRUE(bench.open());
+    bench.written();
+    bench.vna.setAveraging(0);
+    bench.vna.setAveraging(200);
+    bench.vna.setPower(1, 3);
+    bench.vna.setChannels(2);
+    EXPECT_TRUE(bench.vna.setClock((qint64(1) << 32) + 0x0105, nullptr));
+    EXPECT_EQ(bench.written(), hex("204001 204050 204101 204203 204402 225805010000"));
+}
+
+TEST(MorvaVna, TakesTheDeviceOverAndHandsItBack)
+{
+    Bench bench;
+    ASSERT_TRUE(bench.open());
+    bench.written();
+    bench.vna.pause();
+    bench.vna.setUseDeviceCalibration(true);
+    bench.vna.resume();
+    bench.vna.resume();
+    EXPECT_EQ(bench.written(), hex("202603 0000000000000000 202602"));
+
+    bench.emulator.setFaults({.wrongReplyFromByte = 0, .wrongReply = "?"});
+    bench.vna.pause();
+    EXPECT_EQ(bench.written(), hex("0000000000000000 0d"));
+    bench.emulator.setFaults({});
+    bench.vna.prepareSweep();
+    EXPECT_EQ(bench.written(), hex("0000000000000000 0d 202603"));
+    EXPECT_THAT(bench.sweep(1e8, 1e6, 2).value(0).s11, IsNear(bench.rig.truth(1e8).s11, kExact));
+
+    bench.vna.resume();
+    bench.vna.close();
+    EXPECT_TRUE(waitUntil([&] { return bench.emulator.received().endsWith(hex("202602")); }));
+}
+
+TEST(MorvaVna, CapturesTheScreenAndRefusesOddHeaders)
+{
+    Bench bench;
+    ASSERT_TRUE(bench.open());
+    Screenshot shot;
+    ASSERT_TRUE(bench.vna.screenshot(&shot, nullptr));
+    EXPECT_EQ(std::tie(shot.width, shot.height), std::tuple(320, 240));
+    EXPECT_TRUE(shot.rgb == hex("0000ff") + hex("ff0000").repeated(320 * 240 - 1));
+
+    for (const auto& [header, text] : {std::pair{"4001 f000 18", "Unsupported screenshot pixel format: 24 bits"},
+                                       {"0000 f000 10", "Unexpected screenshot size 0×240"},
+                                       {"4001 ffff 10", "Unexpected screenshot size 320×65535"}}) {
+        bench.emulator.setFaults({.screen = hex(header)});
+        EXPECT_FALSE(bench.vna.screenshot(&shot, &bench.error));
+        EXPECT_EQ(bench.error, text);
+    }
+}
+
+TEST(MorvaSweep, CleanSweepIsExactAndWarnsOfNothing)
+{
+    Bench bench;
+    ASSERT_TRUE(bench.open());
+    bench.written();
+    const LogCapture log;
+    EXPECT_LT(largestError(bench.sweep(5e9, 1e6, 20), bench.expected(5e9, 1e6, 20)), kExact);
+    EXPECT_EQ(bench.written(), hex("0000000000000000 230000f2052a01000000 231040420f0000000000 21201400 21220100"
+                                   "203000 183010 183004"));
+    EXPECT_THAT(log.lines(LogLevel::Warning), IsEmpty());
+    EXPECT_EQ(bench.vna.stats().records, 20);
+    EXPECT_GT(bench.vna.stats().lastSweepMs, 0.0);
+}
+
+TEST(MorvaSweep, LargestSweepSurvivesFragmentedCorruptAndRepeatedRecords)
+{
+    Bench bench;
+    ASSERT_TRUE(bench.open());
+    bench.host.setFragmentSize(173);
+    bench.emulator.setFaults({.tamper = [](int index, QByteArray& records) {
+        if (index % 100 == 50)
+            records[10] = char(records[10] ^ 0x40);
+        else if (index % 77 == 0)
+            records += MorvaEmulator::record(index, 1000, 999, 999);
+    }});
+    // Bridging a lost point errs by 1e-6 on this grid; a point in the wrong place, by 1e-3.
+    EXPECT_LT(largestError(bench.sweep(1e6, 1e5, 65535), bench.expected(1e6, 1e5, 65535)), 1e-5);
+    EXPECT_EQ(bench.error, "");
+    EXPECT_GE(bench.vna.stats().badChecksums, 655);
+}
+
+TEST(MorvaSweep, CompletesARecordWhoseTailArrivesAfterTheTimeOut)
+{
+    Bench bench({}, kImpatient);
+    ASSERT_TRUE(bench.open());
+    bench.emulator.setFaults({.stallAtByte = 20 * 32 + 13});
+    EXPECT_LT(largestError(bench.sweep(1e6, 1e7, 101), bench.expected(1e6, 1e7, 101)), kExact);
+    EXPECT_EQ(bench.error, "");
+    EXPECT_EQ(bench.vna.stats().badChecksums, 0);
+}
+
+TEST(MorvaSweep, WaitsForASlowDevice)
+{
+    Bench bench;
+    ASSERT_TRUE(bench.open());
+    bench.emulator.setPacing(2.0);
+    EXPECT_LT(largestError(bench.sweep(1e6, 1e7, 101), bench.expected(1e6, 1e7, 101)), kExact);
+    EXPECT_GE(bench.vna.stats().lastSweepMs, 200.0);
+}
+
+TEST(MorvaSweep, NeedsMoreThanHalfOfThePoints)
+{
+    Bench bench;
+    ASSERT_TRUE(bench.open());
+    const auto sweepWith = [&bench](int goodPoints) {
+        bench.emulator.setFaults({.tamper = [goodPoints](int index, QByteArray& records) {
+            if (index >= goodPoints)
+                records = MorvaEmulator::record(index, 0, 1, 1);
+        }});
+        return bench.sweep(1e6, 1e6, 101);
+    };
+    const LogCapture log;
+    const Sweep half = sweepWith(51);
+    ASSERT_EQ(half.size(), 101);
+    EXPECT_EQ(bench.error, "");
+    EXPECT_THAT(half.last().s21, IsNear(bench.rig.measure(51e6).s21, kExact));
+    EXPECT_THAT(log.lines(LogLevel::Warning),
+                Contains("MorvaVNA sweep: interpolated 50 of 101 points (idx 51 52 53 54 55 56 57 58 59 60 61 62 63 64 "
+                         "65 66 67 68 69 70 71 72 73 74 75 76 77)"));
+
+    EXPECT_THAT(sweepWith(50), IsEmpty());
+    EXPECT_EQ(bench.error, "device stopped answering (51 of 101 points missing)");
+    EXPECT_EQ(bench.vna.stats().badChecksums, 0);
+}
+
+TEST(MorvaSweep, GarbageEndsAfterTwelveReads)
+{
+    Bench bench;
+    ASSERT_TRUE(bench.open());
+    bench.emulator.setFaults({.tamper = [](int index, QByteArray& records) { records = randomBytes(45, index); }});
+    EXPECT_THAT(bench.sweep(1e6, 1e6, 401), IsEmpty());
+    EXPECT_EQ(bench.error, "no data from the device (cable unplugged?)");
+    EXPECT_EQ(bench.vna.stats().records, 12 * 16);
+}
+
+TEST(MorvaSweep, ZeroSpanTakesEveryGoodRecord)
+{
+    Bench bench({}, kImpatient);
+    ASSERT_TRUE(bench.open());
+    bench.emulator.setFaults({.tamper = [count = 0](int, QByteArray& records) mutable {
+        if (++count == 5)
+            records = MorvaEmulator::record(0, 0, 1, 1) + QByteArray(32, 'x');
+    }});
+    EXPECT_LT(largestError(bench.sweep(433e6, 0, 50), bench.expected(433e6, 0, 50)), kExact);
+    EXPECT_EQ(bench.emulator.registerValue(0x20, 2), 1);
+    EXPECT_EQ(bench.vna.stats().badChecksums, 2);
+
+    bench.emulator.setFaults({.pointLimit = 40});
+    EXPECT_EQ(bench.sweep(433e6, 0, 101).size(), 40);
+    EXPECT_EQ(bench.error, "");
+}
+
+class MorvaSweepOfStep : public testing::TestWithParam<double>
+{
+};
+INSTANTIATE_TEST_SUITE_P(LinearAndZeroSpan, MorvaSweepOfStep, testing::Values(1e6, 0.0));
+
+TEST_P(MorvaSweepOfStep, OffersPartialListsAndCanBeCancelled)
+{
+    Bench bench;
+    ASSERT_TRUE(bench.open());
+    Sweep partial;
+    bench.vna.setSweepCallbacks({.cancelCheck = [&] { return !partial.isEmpty(); },
+                                 .partialGate = [](int points) { return points > 40; },
+                                 .partialSink = [&](const Sweep& soFar) { partial = soFar; }});
+    EXPECT_THAT(bench.sweep(1e6, GetParam(), 101), IsEmpty());
+    EXPECT_EQ(bench.error, "Sweep cancelled.");
+    EXPECT_LT(largestError(partial, bench.expected(1e6, GetParam(), 48)), kExact);
+}
+
+TEST_P(MorvaSweepOfStep, APulledCableYieldsNoPoints)
+{
+    Bench bench;
+    ASSERT_TRUE(bench.open());
+    bench.vna.setSweepCallbacks({.cancelCheck = {},
+                                 .partialGate = [](int points) { return points > 70; },
+                                 .partialSink = [&](const Sweep&) { bench.host.unplug(); }});
+    EXPECT_THAT(bench.sweep(1e6, GetParam(), 101), IsEmpty());
+    EXPECT_EQ(bench.error, "device disappeared (cable unplugged?)");
+    EXPECT_TRUE(bench.vna.connectionLost());
+}
+
+TEST(MorvaBootloader, ImageArrivesByteForByte)
+{
+    Bench bench(MorvaModel::bootloader());
+    ASSERT_TRUE(bench.open());
+    const QByteArray image = randomBytes(64 * 1024);
+    QList<int> percents;
+    ASSERT_TRUE(bench.vna.flashFirmware(
+        image, [&](int percent) { percents.append(percent); }, &bench.error));
+    bench.vna.close();
+
+    EXPECT_TRUE(waitUntil([&] { return bench.emulator.restarted(); }));
+    EXPECT_TRUE(bench.emulator.flash() == image);
+    EXPECT_EQ(bench.emulator.flashedChunks(), 261);
+    EXPECT_TRUE(std::ranges::is_sorted(percents));
+    EXPECT_THAT(percents.mid(259), ElementsAre(99, 100));
+}
+
+TEST(MorvaBootloader, AFailedWriteLeavesTheDeviceInItsBootloader)
+{
+    for (const auto& [reply, got] : {std::pair{"1", "31"}, {"", "none"}}) {
+        Bench bench(MorvaModel::bootloader(), kImpatient);
+        ASSERT_TRUE(bench.open());
+        bench.emulator.setFaults({.wrongReplyFromByte = 600, .wrongReply = reply});
+        EXPECT_FALSE(bench.vna.flashFirmware(randomBytes(2000), {}, &bench.error));
+        EXPECT_EQ(bench.error, QString("The bootloader rejected the chunk at offset 504 (got 0x%1).").arg(got));
+        bench.written();
+        EXPECT_EQ(bench.emulator.flashedChunks(), 3);
+        EXPECT_FALSE(bench.emulator.restarted());
+    }
+}
+
+TEST(MorvaBootloader, RefusalsSendNothing)
+{
+    for (const auto& [model, image, text] : {std::tuple{MorvaModel(), "x", "The device is not in bootloader mode."},
+                                             {MorvaModel::bootloader(), "", "The firmware file is empty."}}) {
+        Bench bench(model);
+        ASSERT_TRUE(bench.open());
+        bench.written();
+        EXPECT_FALSE(bench.vna.flashFirmware(image, {}, &bench.error));
+        EXPECT_EQ(bench.error, text);
+        EXPECT_EQ(bench.written(), "");
+    }
+}
+
+} // namespace
