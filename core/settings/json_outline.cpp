@@ -37,12 +37,13 @@ public:
     bool document(JsonOutline* root)
     {
         const bool ok = value(root, 0);
-        skipWhile(isBlank);
+        skipWhile<isBlank>();
         return ok && at_ == end_;
     }
 
 private:
-    void skipWhile(bool (*matches)(char))
+    template <bool (*matches)(char)>
+    void skipWhile()
     {
         const char* at = at_;
         while (at != end_ && matches(*at))
@@ -52,7 +53,7 @@ private:
 
     bool take(char c)
     {
-        skipWhile(isBlank);
+        skipWhile<isBlank>();
         if (at_ == end_ || *at_ != c)
             return false;
         ++at_;
@@ -62,7 +63,7 @@ private:
     /// With a null `outline` the value is only skipped.
     bool value(JsonOutline* outline, int nesting)
     {
-        skipWhile(isBlank);
+        skipWhile<isBlank>();
         if (at_ == end_ || nesting > kMaxNesting)
             return false;
         const char* start = at_;
@@ -74,7 +75,7 @@ private:
         } else if (*start == '"') {
             ok = string();
         } else {
-            skipWhile(isWordCharacter);
+            skipWhile<isWordCharacter>();
             ok = at_ != start;
         }
         if (outline)
