@@ -5,6 +5,8 @@
 #include "app/ui/theme.h"
 #include "app/ui/translate.h"
 
+#include <QStaticText>
+
 namespace {
 
 // The legend's place, as parts of the plot area.
@@ -16,6 +18,20 @@ constexpr double kTagHalfSizePx = 4.5;
 
 /// How far outside the plot area a point may lie and still get its tag or glyph.
 constexpr QMarginsF kEdgeSlack(2, 2, 2, 2);
+
+/// A rim in the background colour keeps the text legible over curves and glyphs without hiding them.
+void drawRimmedText(QPainter& painter, QPointF topLeft, const QString& text, const QColor& color)
+{
+    QStaticText laidOut(text);
+    laidOut.setTextFormat(Qt::PlainText);
+    painter.setPen(themePalette().plotBg);
+    for (const int dx : {-2, -1, 0, 1, 2}) {
+        for (const int dy : {-1, 0, 1})
+            painter.drawStaticText(topLeft + QPointF(dx, dy), laidOut);
+    }
+    painter.setPen(color);
+    painter.drawStaticText(topLeft, laidOut);
+}
 
 } // namespace
 
@@ -48,10 +64,10 @@ QRect AnnotationLayer::clipRect() const
 
 void AnnotationLayer::draw(QCPPainter* painter)
 {
-    drawLegend(*painter);
     drawReferenceTag(*painter, plot().frame().leftTrace, kTagInsetPx, true);
     drawReferenceTag(*painter, plot().frame().rightTrace, plot().viewport().width() - kTagInsetPx, false);
     drawGlyphs(*painter);
+    drawLegend(*painter);
 }
 
 void AnnotationLayer::drawLegend(QPainter& painter) const
@@ -64,8 +80,7 @@ void AnnotationLayer::drawLegend(QPainter& painter) const
     for (const PlotTrace& shown : plot().frame().traces) {
         font.setBold(shown.trace.number == emphasisedTrace_);
         painter.setFont(font);
-        painter.setPen(themedColor(shown.trace.color));
-        painter.drawText(QRectF(corner, area.bottomRight()), Qt::AlignLeft | Qt::AlignTop, legendText(shown));
+        drawRimmedText(painter, corner, legendText(shown), themedColor(shown.trace.color));
         corner.ry() += std::max(kLegendPitch * area.height(), double(painter.fontMetrics().height()));
     }
     painter.restore();

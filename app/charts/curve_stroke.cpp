@@ -1,13 +1,15 @@
 #include "app/charts/curve_stroke.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double kClipMarginPx = 4.0;
+constexpr QMargins kClipMargins(4, 4, 4, 4);
 constexpr double kShortestSegmentPx = 0.7;
 
 // Qt's time to stroke a polyline with a wide pen grows with the square of its crossings, so it gets short runs.
@@ -16,7 +18,7 @@ constexpr double kRunLengthPx = 200.0;
 
 // A curve with more ink than this is a band of noise, which looks the same with the far quicker one-pixel pen ...
 constexpr double kBandInkPx = 60'000.0;
-// ... and with this much it is a solid cloud, in which smoothed edges cannot be seen.
+// ... and with this much it is a solid cloud, in which only the pixels that it touches matter.
 constexpr double kCloudInkPx = 1'000'000.0;
 /// What starting a segment costs, as a length.
 constexpr double kSegmentInkPx = 8.0;
@@ -103,6 +105,7 @@ private:
 
 void strokeInRuns(QPainter& painter, const QPolygonF& piece, QPen pen)
 {
+    painter.setPen(pen);
     qsizetype start = 0;
     double runPx = 0.0;
     for (qsizetype end = 1; end < piece.size(); ++end) {
@@ -119,26 +122,55 @@ void strokeInRuns(QPainter& painter, const QPolygonF& piece, QPen pen)
     }
 }
 
+void strokeBand(QPainter& painter, const QList<QPolygonF>& pieces, QPen pen)
+{
+    pen.setWidth(0);
+    painter.setPen(pen);
+    for (const QPolygonF& piece : pieces)
+        painter.drawPolyline(piece);
+}
+
+/// Marks the pixels of every segment in a mask, several times quicker than Qt draws lines over and over each other.
+void fillCloud(QPainter& painter, const QList<QPolygonF>& pieces, const QColor& color, const QRect& bounds)
+{
+    QImage mask(bounds.size() + QSize(1, 1), QImage::Format_Indexed8);
+    mask.setColorTable({qRgba(0, 0, 0, 0), color.rgba()});
+    mask.fill(0);
+    uchar* const pixels = mask.bits();
+    const qsizetype stride = mask.bytesPerLine();
+
+    // Fixed point. Steps are rounded towards zero, so no segment overshoots its end, which is within the mask.
+    constexpr int kFractionBits = 16;
+    const auto fixed = [](double px) { return qint64(px * (1 << kFractionBits)); };
+    for (const QPolygonF& piece : pieces) {
+        for (qsizetype i = 1; i < piece.size(); ++i) {
+            const QPointF from = piece[i - 1] - bounds.topLeft();
+            const QPointF to = piece[i] - bounds.topLeft();
+            const int steps = int(std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()))) + 1;
+            qint64 x = fixed(from.x());
+            qint64 y = fixed(from.y());
+            const qint64 stepX = (fixed(to.x()) - x) / steps;
+            const qint64 stepY = (fixed(to.y()) - y) / steps;
+            for (int step = 0; step <= steps; ++step, x += stepX, y += stepY)
+                pixels[(y >> kFractionBits) * stride + (x >> kFractionBits)] = 1;
+        }
+    }
+    painter.drawImage(bounds.topLeft(), mask);
+}
+
 } // namespace
 
 void strokeCurve(QPainter& painter, const QList<QPointF>& points, const QPen& pen)
 {
-    const QRectF bounds =
-        QRectF(painter.window()).adjusted(-kClipMarginPx, -kClipMarginPx, kClipMarginPx, kClipMarginPx);
+    const QRect bounds = painter.window() + kClipMargins;
     const VisiblePieces visible(points, bounds);
 
     painter.save();
-    painter.setBrush(Qt::NoBrush);
-    if (visible.inkPx() > kBandInkPx) {
-        QPen hairline = pen;
-        hairline.setWidth(0);
-        painter.setPen(hairline);
-        if (visible.inkPx() > kCloudInkPx)
-            painter.setRenderHint(QPainter::Antialiasing, false);
-        for (const QPolygonF& piece : visible.pieces())
-            painter.drawPolyline(piece);
+    if (visible.inkPx() > kCloudInkPx && pen.style() == Qt::SolidLine) {
+        fillCloud(painter, visible.pieces(), pen.color(), bounds);
+    } else if (visible.inkPx() > kBandInkPx) {
+        strokeBand(painter, visible.pieces(), pen);
     } else {
-        painter.setPen(pen);
         for (const QPolygonF& piece : visible.pieces())
             strokeInRuns(painter, piece, pen);
     }
