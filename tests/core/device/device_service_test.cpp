@@ -1,8 +1,8 @@
 #include "core/device/device_service.h"
-#include "tests/core/device/scripted_vna.h"
 #include "tests/core/device/service_recorder.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/printers.h"
+#include "tests/support/scripted_vna.h"
 
 #include <QScopeGuard>
 #include <QThread>

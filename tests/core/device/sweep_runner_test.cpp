@@ -1,6 +1,6 @@
 #include "core/device/sweep_runner.h"
-#include "tests/core/device/scripted_vna.h"
 #include "tests/support/printers.h"
+#include "tests/support/scripted_vna.h"
 
 #include <gmock/gmock.h>
 

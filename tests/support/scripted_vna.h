@@ -15,6 +15,7 @@ public:
     /// Changes the points of driver call number `call`, counted from 1, or fails it.
     std::function<void(int call, Sweep& points, QString* error)> edit;
     int maxPoints = 1001;
+    double sweepMs = 0.0;              ///< What each sweep claims to have taken.
     std::atomic<int> holdAtPoint = -1; ///< Sweeps stall at this point until it changes or they are cancelled.
     std::atomic<bool> holding = false;
     std::atomic<bool> unplugged = false;

@@ -1,4 +1,4 @@
-#include "tests/core/device/scripted_vna.h"
+#include "tests/support/scripted_vna.h"
 
 #include <QThread>
 
@@ -32,6 +32,7 @@ Sweep ScriptedVna::sweep(double startHz, double stopHz, int points, QString* err
         if (wantsPartial(i + 1))
             deliverPartial(result);
     }
+    mutableStats().lastSweepMs = script_.sweepMs;
     if (script_.edit)
         script_.edit(call, result, error);
     return result;
