@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <sys/ioctl.h>
+
 namespace {
 
 constexpr qsizetype kMaxReplyBytes = 1024 * 1024;
@@ -27,6 +29,12 @@ bool mayListPorts()
     const qint64 nowMs = QDeadlineTimer::current().deadline();
     qint64 dueMs = nextMs;
     return nowMs >= dueMs && nextMs.compare_exchange_strong(dueMs, nowMs + kPortListIntervalMs);
+}
+
+bool systemHoldsOutput(const QSerialPort& port)
+{
+    int bytes = 0;
+    return ioctl(port.handle(), TIOCOUTQ, &bytes) == 0 && bytes > 0;
 }
 
 QStringList systemPortNames()
@@ -78,6 +86,11 @@ void SerialLink::close()
         if (!port_->waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
             break;
     }
+    while (systemHoldsOutput(*port_) && !deadline.hasExpired())
+        QThread::msleep(1);
+    // Closing would block for half a minute on bytes that a hung device does not take.
+    if (systemHoldsOutput(*port_))
+        port_->clear(QSerialPort::Output);
     port_->close();
 }
 

@@ -34,7 +34,8 @@ public:
     QByteArray received() const
     {
         const auto guard = lock();
-        return received_;
+        // A shared copy would be safe too, but the thread sanitizer cannot see that.
+        return {received_.constData(), received_.size()};
     }
 
     void clearReceived()

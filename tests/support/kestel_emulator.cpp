@@ -39,7 +39,7 @@ KestelEmulator::State KestelEmulator::state() const
 QStringList KestelEmulator::commands() const
 {
     const auto guard = lock();
-    return commands_;
+    return QStringList(commands_.begin(), commands_.end());
 }
 
 void KestelEmulator::tamperWith(const QString& prefix, Tamper tamper)
