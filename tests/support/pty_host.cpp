@@ -2,6 +2,8 @@
 
 #include "tests/support/emulator.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -30,7 +32,12 @@ PtyHost::PtyHost(Emulator& emulator)
     std::array<char, 64> path{};
     if (master_ < 0 || unlockpt(master_) != 0 || ptsname_r(master_, path.data(), path.size()) != 0)
         qFatal("Cannot create a pseudo-terminal: %s", qPrintable(qt_error_string()));
-    portName_ = QString::fromLatin1(path.data());
+
+    // The system gives a terminal's number to the next process as soon as it is unplugged, while Qt's lock file for
+    // that name may live on. A link of our own names this terminal and no other.
+    portName_ = folder_.filePath("tty");
+    if (!folder_.isValid() || !QFile::link(QString::fromLatin1(path.data()), portName_))
+        qFatal("Cannot link to the pseudo-terminal in %s", qPrintable(folder_.path()));
 
     // Holding the far end open keeps the terminal alive, and raw, while the program closes and reopens the port.
     slave_ = open(path.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -56,6 +63,7 @@ void PtyHost::unplug()
     thread_.join();
     const std::lock_guard guard(pluggedMutex);
     pluggedPorts.removeOne(portName_);
+    folder_.remove();
     close(slave_);
     close(master_);
 }

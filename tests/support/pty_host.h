@@ -3,6 +3,7 @@
 #include "core/device/link_options.h"
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <thread>
@@ -18,7 +19,7 @@ public:
     ~PtyHost();
     Q_DISABLE_COPY_MOVE(PtyHost)
 
-    /// The terminal's path, which serves as the name of the serial port.
+    /// A path to the terminal, which serves as the name of the serial port.
     const QString& portName() const { return portName_; }
 
     /// Sends replies in pieces of at most `bytes`, with a short pause between them. 0 sends them whole.
@@ -35,6 +36,7 @@ private:
     void serve();
 
     Emulator& emulator_;
+    QTemporaryDir folder_;
     QString portName_;
     int master_ = -1;
     int slave_ = -1;

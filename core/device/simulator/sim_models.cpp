@@ -153,9 +153,8 @@ struct SignalPath
     }
 };
 
-constexpr SignalPath kForward{0.02 + 0.012i, 0.035 - 0.045i, 0.92 + 0.2i,
-                              0.03 - 0.02i,  0.975 - 0.08i,  0.0007 + 0.0004i};
-constexpr SignalPath kReverse{0.016 - 0.01i, 0.04 - 0.03i, 0.9 + 0.24i, 0.028 - 0.018i, 0.968 - 0.1i, 0.0006 - 0.0005i};
+const SignalPath kForward{0.02 + 0.012i, 0.035 - 0.045i, 0.92 + 0.2i, 0.03 - 0.02i, 0.975 - 0.08i, 0.0007 + 0.0004i};
+const SignalPath kReverse{0.016 - 0.01i, 0.04 - 0.03i, 0.9 + 0.24i, 0.028 - 0.018i, 0.968 - 0.1i, 0.0006 - 0.0005i};
 
 } // namespace
 
