@@ -15,6 +15,7 @@
 #include "app/charts/smith_tool_bar.h"
 #include "app/ui/literal_text.h"
 #include "app/ui/translate.h"
+#include "core/base/log.h"
 
 #include <QBoxLayout>
 #include <QElapsedTimer>
@@ -26,11 +27,6 @@ namespace {
 
 constexpr int kShowS11 = 1;
 constexpr int kShowS21 = 2;
-
-bool logsTiming()
-{
-    return qEnvironmentVariableIsSet("QUARLYN_LOG_TIMING");
-}
 
 QLabel* makeTitle(const QString& text)
 {
@@ -243,7 +239,7 @@ void ChartPane::setFastPaint(bool on)
 {
     if (!plot_ || plot_->fastPaint() == on)
         return;
-    if (logsTiming())
+    if (timingLogEnabled())
         std::fprintf(stderr, "TIMING setFastPaint begin on=%d graphs=%d\n", int(on), int(plot_->frame().curves.size()));
     plot_->setFastPaint(on);
 }
@@ -294,8 +290,7 @@ void ChartPane::renderPlot()
     plot_->showFrame(plotPreparer_->prepare(inputs_, scaleBar_->effectiveScaleTrace()));
     badges_->setVerdict(plot_->frame().verdict);
 
-    static const bool timed = logsTiming();
-    if (timed && !inputs_.points.isEmpty()) {
+    if (timingLogEnabled() && !inputs_.points.isEmpty()) {
         const qint64 prepareMs = timer.restart();
         plot_->replot();
         std::fprintf(stderr, "TIMING paint: %d pts, %d traces, prep %lld ms, draw %lld ms\n",
