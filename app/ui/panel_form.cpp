@@ -37,6 +37,14 @@ PanelForm::PanelForm(QVBoxLayout* layout)
 {
 }
 
+PanelForm PanelForm::section(QWidget* widget, int spacing)
+{
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return PanelForm(layout);
+}
+
 QWidget* PanelForm::widget() const
 {
     return layout_->parentWidget();
@@ -68,10 +76,9 @@ FormGrid PanelForm::addGrid(int horizontalSpacing, int verticalSpacing)
 
 PanelForm PanelForm::addGroup(int spacing, int topMargin)
 {
-    auto* layout = new QVBoxLayout(add(new QWidget));
-    layout->setContentsMargins(0, topMargin, 0, 0);
-    layout->setSpacing(spacing);
-    return PanelForm(layout);
+    const PanelForm group = section(add(new QWidget), spacing);
+    group.layout()->setContentsMargins(0, topMargin, 0, 0);
+    return group;
 }
 
 void PanelForm::addStretch()

@@ -59,6 +59,9 @@ class PanelForm
 public:
     explicit PanelForm(QVBoxLayout* layout);
 
+    /// The form of a widget that is one section of a panel and has no layout yet.
+    static PanelForm section(QWidget* widget, int spacing = 4);
+
     QVBoxLayout* layout() const { return layout_; }
 
     /// The widget being filled; for a group, the one to show or hide.
