@@ -14,11 +14,17 @@ class DisplayOptions : public QObject, public SettingsOwner
 public:
     explicit DisplayOptions(QObject* parent = nullptr);
 
-    bool logX() const;
+    bool logX() const { return logX_; }
     void applyLogX(bool on);
 
-    SmithReadout smithReadout() const;
+    SmithReadout smithReadout() const { return smithReadout_; }
+    void setSmithReadout(SmithReadout mode);
 
+    bool smithAdmittance() const { return smithAdmittance_; }
+    void setSmithAdmittance(bool on);
+
+    /// Not among the settings: it outlasts a change of profile, but not the program.
+    const TimeDomainParams& timeDomain() const { return timeDomain_; }
     void setTimeDomain(const TimeDomainParams& params);
 
     void collectSettings(Settings& settings) const override;
@@ -26,4 +32,13 @@ public:
 
 signals:
     void changed();
+
+private:
+    template <typename Value>
+    void set(Value& option, const Value& value);
+
+    bool logX_ = false;
+    SmithReadout smithReadout_ = SmithReadout::RplusLC;
+    bool smithAdmittance_ = false;
+    TimeDomainParams timeDomain_;
 };
