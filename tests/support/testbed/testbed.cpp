@@ -75,7 +75,11 @@ void attach(const QString& nodePath, const NodeOwner& node)
     connect("client-vanished", G_CALLBACK(onClientGone));
     GError* error = nullptr;
     require(umockdev_testbed_attach_ioctl(testbed(), qUtf8Printable(nodePath), handler, &error), error);
-    g_object_unref(handler);
+
+    // Kept to the end of the process: if the testbed held the last reference, its own thread would destroy the
+    // handler at exit, in an order that the thread sanitizer cannot see.
+    static auto* const handlers = new QList<UMockdevIoctlBase*>;
+    handlers->append(handler);
 }
 
 int nextSocket()
