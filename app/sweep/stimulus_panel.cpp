@@ -127,10 +127,9 @@ void StimulusPanel::addBandPresets()
 QDoubleSpinBox* StimulusPanel::makeFrequencySpin(const QString& name, void (Stimulus::*edit)(double))
 {
     QDoubleSpinBox* spin = named(name, makeSpin({.decimals = 6, .minWidth = 90, .keyboardTracking = false}));
-    connect(spin, &QDoubleSpinBox::valueChanged, this, [this, edit](double mhz) {
-        (stimulus_.*edit)(mhz);
-        showFrequencies(); // an entry that changed nothing must not stay in its box
-    });
+    connect(spin, &QDoubleSpinBox::valueChanged, &stimulus_, edit);
+    // An entry that changed nothing must not stay in its box.
+    connect(spin, &QDoubleSpinBox::valueChanged, this, &StimulusPanel::showFrequencies);
     return spin;
 }
 

@@ -56,6 +56,13 @@ AnalyserErrors typicalErrors(double hz)
                         delayed(0.06, hz, 0.36e-9, -2.3), delayed(0.81, hz, 0.90e-9, -0.1), delayed(2e-4, hz, 0.2e-9)}};
 }
 
+AnalyserErrors leakFreeErrors(double hz)
+{
+    AnalyserErrors errors = typicalErrors(hz);
+    errors.forward.isolation = errors.reverse.isolation = 0.0;
+    return errors;
+}
+
 void MeasurementRig::setNetwork(Network network)
 {
     const std::lock_guard guard(mutex_);

@@ -43,6 +43,8 @@ using ErrorBox = std::function<AnalyserErrors(double hz)>;
 
 /// The errors of a plausible uncalibrated analyser: all twelve differ and change smoothly with frequency.
 AnalyserErrors typicalErrors(double hz);
+/// The same without leakage, for a calibration that measures no isolation.
+AnalyserErrors leakFreeErrors(double hz);
 
 /// What an emulated analyser measures: a known network seen through a known error box. It starts with
 /// `networks::asymmetric()`, a perfect analyser and no noise. Any thread may use it.

@@ -47,7 +47,7 @@ TEST_F(StimulusTest, EntriesStayInsideTheLimitsAndChooseTheMode)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.mhz);
         stimulus.applySettings(record(100, 200, 101, Logarithmic, 435));
-        (stimulus.*entry.edit)(entry.mhz);
+        std::invoke(entry.edit, stimulus, entry.mhz);
         EXPECT_EQ(stimulus.range(), entry.range);
         EXPECT_EQ(stimulus.mode(), entry.mode);
         EXPECT_EQ(stimulus.cwMHz(), entry.mode == ZeroSpan ? entry.range.start : 435);

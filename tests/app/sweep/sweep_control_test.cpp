@@ -191,7 +191,7 @@ TEST_F(SweepControlTest, ACaptureTakesThePlaceOfTheOutstandingSweep)
 
     for (const auto end : {&SweepControl::cancelCapture, &SweepControl::abandonSweep, &SweepControl::releaseDevice}) {
         sweeps.startCapture();
-        (sweeps.*end)();
+        std::invoke(end, sweeps);
         EXPECT_FALSE(sweeps.capturePending());
         drain();
     }

@@ -8,14 +8,6 @@
 
 namespace {
 
-/// Electronic calibration measures no isolation, so it is exact only for an analyser that does not leak.
-AnalyserErrors leakFreeErrors(double hz)
-{
-    AnalyserErrors errors = typicalErrors(hz);
-    errors.forward.isolation = errors.reverse.isolation = 0.0;
-    return errors;
-}
-
 /// An analyser with known errors whose ports 1 and 2 are wired to the module's ports 3 and 1.
 struct RunBench : ModuleBench
 {
