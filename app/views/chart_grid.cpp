@@ -37,8 +37,7 @@ ChartGrid::ChartGrid(TraceList& traces, DisplayOptions& options, const Memories&
         if (updateChartKinds())
             rebuildChartPanes();
     });
-    updateChartKinds();
-    rebuildChartPanes();
+    buildLayout(displayLayout_);
 }
 
 QList<ChartPane*> ChartGrid::shownPanes() const
@@ -50,9 +49,7 @@ QList<ChartPane*> ChartGrid::shownPanes() const
 
 void ChartGrid::setDisplayLayout(int layout)
 {
-    displayLayout_ = clampedLayout(layout);
-    updateChartKinds();
-    rebuildChartPanes();
+    buildLayout(layout);
     updateFastPaint();
     emit layoutChanged();
 }
@@ -137,8 +134,14 @@ void ChartGrid::collectSettings(Settings& settings) const
 
 void ChartGrid::applySettings(const Settings& settings)
 {
-    displayLayout_ = clampedLayout(settings.layout);
     slotArr_ = settings.slotArr;
+    buildLayout(settings.layout);
+}
+
+void ChartGrid::buildLayout(int layout)
+{
+    displayLayout_ = clampedLayout(layout);
+    traces_.setChartCount(chartLayout(layout).paneCount());
     updateChartKinds();
     rebuildChartPanes();
 }
@@ -160,11 +163,9 @@ void ChartGrid::rebuildChartPanes()
         pane->hide();
         pane->deleteLater();
     }
-    const int count = chartLayout(displayLayout_).paneCount();
-    for (int slot = 0; slot < count; ++slot)
+    for (int slot = 0; slot < chartLayout(displayLayout_).paneCount(); ++slot)
         panes_.append(createPane(slot));
     layoutChartGrid();
-    traces_.setChartCount(count);
     emit panesRebuilt();
 }
 

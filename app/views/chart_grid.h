@@ -59,6 +59,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildLayout(int layout);
     bool updateChartKinds();
     void rebuildChartPanes();
     ChartPane* createPane(int slot);
