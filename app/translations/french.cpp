@@ -232,7 +232,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Linear ρ", "ρ linéaire"},
     {"Impedance (step)", "Impédance (échelon)"},
     {"Max distance (m, 0 = all)", "Dist. max (m, 0 = tout)"},
-    {"Transform rectangular traces to time domain", "Transformer les traces cartésiennes dans le domaine temporel"},
+    {"Transform rectangular traces to time domain", "Traces cartésiennes en domaine temporel"},
     {"0 = all", "0 = tout"},
     {"Enable TDR", "Activer la TDR"},
     {"Max distance (m)", "Distance max (m)"},

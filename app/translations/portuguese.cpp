@@ -234,7 +234,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Linear ρ", "ρ linear"},
     {"Impedance (step)", "Impedância (degrau)"},
     {"Max distance (m, 0 = all)", "Dist. máx. (m, 0 = toda)"},
-    {"Transform rectangular traces to time domain", "Transformar os traços retangulares para o domínio do tempo"},
+    {"Transform rectangular traces to time domain", "Traços retangulares no domínio do tempo"},
     {"0 = all", "0 = toda"},
     {"Enable TDR", "Ativar TDR"},
     {"Max distance (m)", "Distância máx. (m)"},

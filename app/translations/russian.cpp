@@ -233,7 +233,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Linear ρ", "Линейный ρ"},
     {"Impedance (step)", "Импеданс (перепад)"},
     {"Max distance (m, 0 = all)", "Макс. расст. (м, 0 = всё)"},
-    {"Transform rectangular traces to time domain", "Преобразовать трассы прямоугольных диаграмм во временную область"},
+    {"Transform rectangular traces to time domain", "Прямоугольные трассы во временной области"},
     {"0 = all", "0 = всё"},
     {"Enable TDR", "Включить TDR"},
     {"Max distance (m)", "Макс. расстояние (м)"},

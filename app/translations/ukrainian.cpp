@@ -232,7 +232,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Linear ρ", "Лінійний ρ"},
     {"Impedance (step)", "Імпеданс (перепад)"},
     {"Max distance (m, 0 = all)", "Макс. відст. (м, 0 = уся)"},
-    {"Transform rectangular traces to time domain", "Перетворити траси прямокутних діаграм у часову область"},
+    {"Transform rectangular traces to time domain", "Прямокутні траси в часовій області"},
     {"0 = all", "0 = уся"},
     {"Enable TDR", "Увімкнути TDR"},
     {"Max distance (m)", "Макс. відстань (м)"},

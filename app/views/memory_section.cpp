@@ -32,6 +32,7 @@ QPushButton* makeSlotButton(const QString& name, const QString& english, int slo
 {
     QPushButton* button = named(name + slotLetter(slot), makeButton({}));
     setTranslatedText(button, english, {slotLetter(slot)});
+    button->setStyleSheet("padding: 4px;"); // four share the width of the panel, in every language
     return button;
 }
 
