@@ -5,6 +5,9 @@
 class CalibrationState;
 class DeviceService;
 class ElectronicCalibration;
+class PortExtensionSection;
+class SlotsSection;
+class StandardsSection;
 class StatusLine;
 class Stimulus;
 class SweepControl;
@@ -23,4 +26,28 @@ public:
 
     /// Shows the controls that the connected device has a use for.
     void followDevice();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+
+private:
+    void addSwitches();
+    void showSwitches();
+    void sweepCalRange();
+
+    const DeviceService& service_;
+    Stimulus& stimulus_;
+    SweepControl& sweeps_;
+    CalibrationState& calibration_;
+    ElectronicCalibration& ecal_;
+    StatusLine& status_;
+    bool ecalPossible_ = false;
+
+    StandardsSection* standards_ = nullptr;
+    QCheckBox* applyCalCheck_ = nullptr;
+    QCheckBox* deviceCalCheck_ = nullptr;
+    QCheckBox* enhancedCheck_ = nullptr;
+    QPushButton* ecalButton_ = nullptr;
+    PortExtensionSection* extension_ = nullptr;
+    SlotsSection* slots_ = nullptr;
 };

@@ -16,4 +16,8 @@ public:
 
     /// Call it after a change of theme.
     void updateCalibrationBadge();
+
+private:
+    const CalibrationState& calibration_;
+    const SweepControl& sweeps_;
 };

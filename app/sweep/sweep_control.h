@@ -35,6 +35,8 @@ public:
 
     /// Whether the window has taken a connection. The service's own flag changes on its thread, ahead of this one.
     bool deviceConnected() const { return deviceConnected_; }
+    /// Whether a sweep can be posted: connected, and neither in the bootloader nor being flashed.
+    bool deviceReady() const;
     bool continuous() const { return continuous_; }
 
     /// The raw points of the last good result.
@@ -89,7 +91,6 @@ signals:
     void sweepFinished(bool ok);
 
 private:
-    bool deviceReady() const;
     SweepRequest nextRequest() const;
     void post(const SweepRequest& request);
     void startSweep();

@@ -145,6 +145,11 @@ void setTranslatedText(QObject* target, const QString& english, const QStringLis
     setTranslated(target, TextKind::Text, english, args);
 }
 
+void setMarkedText(QObject* target, const QString& english, const QString& mark)
+{
+    applyText(target, TextKind::Text, {english, {}, translate(english) + mark});
+}
+
 void setTranslatedToolTip(QWidget* widget, const QString& english, const QStringList& args)
 {
     setTranslated(widget, TextKind::ToolTip, english, args);

@@ -25,7 +25,11 @@ QString translateArgs(const QString& english, const QStringList& args);
 /// Gives a label, button or action a text that follows the language. Arguments are kept and shown literally.
 void setTranslatedText(QObject* target, const QString& english, const QStringList& args = {});
 
-/// The same for a tool tip.
+/// The same, followed by a mark that is no part of the English text. A change of language drops the mark, so set it
+/// again through `onRetranslate`.
+void setMarkedText(QObject* target, const QString& english, const QString& mark);
+
+/// `setTranslatedText` for a tool tip.
 void setTranslatedToolTip(QWidget* widget, const QString& english, const QStringList& args = {});
 
 /// The same for a window title.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/ui/panel_form.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+/// A part of the Calibrate panel, whose rows line up with those of the panel itself.
+class PanelSection : public QWidget
+{
+protected:
+    PanelSection();
+
+    PanelForm form() const { return PanelForm(layout_); }
+
+    /// A button with an object name, which calls `action`.
+    template <typename Action>
+    QPushButton* button(const QString& name, const QString& english, Action action, const QString& toolTip = {})
+    {
+        QPushButton* made = makeButton(english, toolTip);
+        made->setObjectName(name);
+        connect(made, &QPushButton::clicked, this, std::move(action));
+        return made;
+    }
+
+    /// A label for a name of any length, which never widens the panel.
+    static QLabel* makeNameLabel();
+
+private:
+    QVBoxLayout* layout_;
+};
