@@ -59,7 +59,7 @@ void SweepControl::clearLastSweep()
 void SweepControl::runSweep()
 {
     if (deviceReady()) {
-        if (sweepId_ == 0)
+        if (!sweepInFlight())
             startSweep();
         return;
     }
@@ -254,7 +254,7 @@ void SweepControl::onSweepFinished(quint64 id, const Sweep& points, const QStrin
 
     if (continuous_) {
         logContinuousRate(lastSweepMs);
-        if (sweepId_ == 0)
+        if (!sweepInFlight())
             sweepTimer_.start(rearmDelayMs(gotPoints, service_.isSimulator()));
     } else if (ok) {
         handBackDevice();

@@ -38,6 +38,7 @@ public:
     /// Whether a sweep can be posted: connected, and neither in the bootloader nor being flashed.
     bool deviceReady() const;
     bool continuous() const { return continuous_; }
+    bool sweepInFlight() const { return sweepId_ != 0; }
 
     /// The raw points of the last good result.
     const Sweep& lastSweep() const { return lastSweep_; }
