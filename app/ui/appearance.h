@@ -17,7 +17,7 @@ public:
     explicit Appearance(const QString& lang, QObject* parent = nullptr);
 
     /// "auto" or a language code.
-    QString lang() const;
+    QString lang() const { return lang_; }
 
     void setUiLanguage(const QString& code);
     void setUiThemeChoice(Theme theme);
@@ -32,7 +32,10 @@ public:
 signals:
     /// The user has picked a language, which is to be stored. `languageChanged` follows.
     void languageChosen(const QString& lang);
-    /// The language in force is another one, by the user's choice or from a settings record.
+    /// The choice or the language in force is another one, by the user's choice or from a settings record.
     void languageChanged();
     void themeChanged(Theme theme);
+
+private:
+    QString lang_;
 };
