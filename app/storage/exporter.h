@@ -1,11 +1,19 @@
 #pragma once
 
+#include "core/files/touchstone.h"
 #include "core/settings/settings_owner.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 
+#include <functional>
+
 class CalibrationState;
+class QDateTime;
 class SweepControl;
+
+/// The name of the `number`th automatically saved file: "bench-20240131-174502-7.s2p".
+QString autoSaveName(const QString& prefix, const QDateTime& time, int number, bool twoPort);
 
 /// Saves the corrected sweep as Touchstone or CSV, when asked or after every sweep.
 class Exporter : public QObject, public SettingsOwner
@@ -21,9 +29,41 @@ public:
     /// Call it after every good sweep.
     void autoSaveSweep();
 
+    TouchstoneFormat format() const { return format_; }
+    void setFormat(TouchstoneFormat format) { format_ = format; }
+
+    /// The beginning of file names, as typed.
+    const QString& prefix() const { return prefix_; }
+    void setPrefix(const QString& prefix) { prefix_ = prefix; }
+
+    bool autoSaveOn() const { return autoSaveOn_; }
+    const QString& autoSaveDir() const { return autoSaveDir_; }
+    /// Without a folder to save into it asks for one first, and stays off if none is chosen.
+    void toggleAutoSave(bool on);
+    /// False when the user cancels.
+    bool chooseAutoSaveFolder();
+
     void collectSettings(Settings& settings) const override;
     void applySettings(const Settings& settings) override;
 
 signals:
+    /// A settings record has been applied, or the auto-save switch or folder has been asked for.
     void changed();
+
+private:
+    void save(const QString& title, const QString& proposedName, const QString& filter,
+              const std::function<QString()>& compose);
+    QString touchstone(bool s2p) const;
+    QString effectivePrefix() const;
+
+    const SweepControl& sweeps_;
+    const CalibrationState& calibration_;
+    QWidget* window_;
+
+    TouchstoneFormat format_ = TouchstoneFormat::RI;
+    QString prefix_;
+    bool autoSaveOn_ = false;
+    QString autoSaveDir_;
+    QDeadlineTimer autoSavePause_;
+    int autoSaveCounter_ = 0;
 };

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/storage/active_calibrations.h"
+#include "core/settings/profile.h"
+
 #include <QList>
 #include <QObject>
 
-class CalibrationState;
 class DeviceService;
 class SettingsOwner;
-class SettingsStore;
 class Stimulus;
 class SweepControl;
 
@@ -21,13 +22,29 @@ public:
     Profiles(SettingsStore& store, const DeviceService& service, Stimulus& stimulus, SweepControl& sweeps,
              CalibrationState& calibration, QList<SettingsOwner*> owners, QWidget* window);
 
+    /// The profile whose settings and calibration the features hold.
+    Profile appliedProfile() const { return appliedProfile_; }
+
+    /// What the features hold now.
+    Settings collectSettings() const;
+
+    /// Applies the profile that was in use last; once, at start.
+    void restoreProfile();
+
     /// Switches to the profile of the connected device, unless it is applied already.
     void followDevice();
 
-    /// Stores the calibration with the applied profile.
+    /// Stores the settings and the calibration as the applied profile's.
+    void saveCurrentProfile();
+    /// Stores the calibration alone.
     void storeActiveCalibration();
     /// Stores the user's choice of language.
     void storeLanguage(const QString& lang);
+
+    // Each of these asks the user first.
+    void exportSettings();
+    void importSettings();
+    void resetCurrentProfile();
 
 signals:
     /// A whole record has reached every owner: of a profile, a file or the defaults.
@@ -36,4 +53,23 @@ signals:
     void deviceSettingsReplaced();
     /// The user has reset the profile: what no record holds returns to its initial state too. The defaults follow.
     void resetRequested();
+
+private:
+    Profile currentProfile() const;
+    void switchProfile(Profile profile);
+    void applyProfile(Profile profile);
+    void applySettings(const Settings& settings);
+
+    SettingsStore& store_;
+    const DeviceService& service_;
+    Stimulus& stimulus_;
+    SweepControl& sweeps_;
+    CalibrationState& calibration_;
+    const QList<SettingsOwner*> owners_;
+    QWidget* window_;
+
+    ActiveCalibrations calibrations_;
+    Profile appliedProfile_ = Profile::Morva;
+    /// The features hold no whole profile, before the first one and during a switch: there is nothing to save then.
+    bool applyingSettings_ = true;
 };

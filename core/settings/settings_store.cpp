@@ -48,7 +48,7 @@ void SettingsStore::setValue(const QString& key, const QVariant& value)
     if (isSame(values_.value(key), value))
         return;
     values_.insert(key, value);
-    pending_.insert(key, value);
+    pending_.insert(key, [value] { return value; });
     writeTimer_.start();
 }
 
@@ -56,7 +56,14 @@ void SettingsStore::remove(const QString& key)
 {
     if (!values_.remove(key))
         return;
-    pending_.insert(key, {});
+    pending_.insert(key, [] { return QVariant(); });
+    writeTimer_.start();
+}
+
+void SettingsStore::setValueLater(const QString& key, std::function<QVariant()> produce)
+{
+    values_.insert(key, {});
+    pending_.insert(key, std::move(produce));
     writeTimer_.start();
 }
 
@@ -75,7 +82,8 @@ void SettingsStore::startWrite()
 void SettingsStore::write(const Changes& changes)
 {
     const bool failedBefore = !unwritten_.isEmpty();
-    unwritten_.insert(changes);
+    for (const auto& [key, produce] : changes.asKeyValueRange())
+        unwritten_.insert(key, produce());
     if (unwritten_.isEmpty())
         return;
 

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <functional>
+
 /// The one way to the user's settings store while the window is open. Reads never wait for the disk, and only what
 /// has changed is written, on a thread of its own: the store holds calibrations of many megabytes. The changes of one
 /// turn of the event loop reach the file together. A failed write logs one warning and is repeated with the next.
@@ -24,12 +26,15 @@ public:
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
 
+    /// For a value that takes long to make: `produce` runs on the writing thread, and `value` never sees its result.
+    void setValueLater(const QString& key, std::function<QVariant()> produce);
+
     /// Waits until everything is on disk.
     void flush();
 
 private:
     /// An invalid value stands for the removal of its key.
-    using Changes = QHash<QString, QVariant>;
+    using Changes = QHash<QString, std::function<QVariant()>>;
 
     void startWrite();
     void write(const Changes& changes);
@@ -37,6 +42,6 @@ private:
     QHash<QString, QVariant> values_;
     Changes pending_;
     QTimer writeTimer_;
-    Changes unwritten_; ///< left by a failed write; the writer's own
+    QHash<QString, QVariant> unwritten_; ///< left by a failed write; the writer's own
     QThreadPool writer_;
 };

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/calibration/calibration_state.h"
+#include "core/settings/profile.h"
+
+#include <QMap>
+
+#include <optional>
+
+class SettingsStore;
+
+/// Each profile's applied calibration in the settings store. A large one is many megabytes of JSON, so it is read once,
+/// written only when it has changed, and turned into text on the store's own thread.
+class ActiveCalibrations
+{
+public:
+    explicit ActiveCalibrations(SettingsStore& store);
+
+    /// Empty when the profile has none. One that cannot be read is logged and counts as none.
+    std::optional<StoredCalibration> load(Profile profile);
+
+    /// An empty `calibration` removes the stored one. One that could not be read back is logged and replaces nothing.
+    void store(Profile profile, const std::optional<StoredCalibration>& calibration);
+
+private:
+    SettingsStore& store_;
+    QMap<Profile, StoredCalibration> known_; ///< what the store holds, as far as it has been read or written
+};

@@ -1,0 +1,173 @@
+#include "app/storage/profiles.h"
+
+#include "app/sweep/stimulus.h"
+#include "app/sweep/sweep_control.h"
+#include "app/ui/prompts.h"
+#include "app/ui/saved_toast.h"
+#include "app/ui/translate.h"
+#include "app/ui/user_files.h"
+#include "core/base/log.h"
+#include "core/device/device_service.h"
+#include "core/settings/profile_store.h"
+#include "core/settings/settings_document.h"
+#include "core/settings/settings_store.h"
+#include "core/settings/store_keys.h"
+#include "core/settings/stored_profiles.h"
+
+#include <QJsonDocument>
+#include <QWidget>
+
+namespace {
+
+constexpr char kJsonFilter[] = "JSON (*.json)";
+
+} // namespace
+
+Profiles::Profiles(SettingsStore& store, const DeviceService& service, Stimulus& stimulus, SweepControl& sweeps,
+                   CalibrationState& calibration, QList<SettingsOwner*> owners, QWidget* window)
+    : QObject(window)
+    , store_(store)
+    , service_(service)
+    , stimulus_(stimulus)
+    , sweeps_(sweeps)
+    , calibration_(calibration)
+    , owners_(std::move(owners))
+    , window_(window)
+    , calibrations_(store)
+{
+}
+
+Settings Profiles::collectSettings() const
+{
+    Settings settings;
+    for (const SettingsOwner* owner : owners_)
+        owner->collectSettings(settings);
+    return settings;
+}
+
+void Profiles::applySettings(const Settings& settings)
+{
+    for (SettingsOwner* owner : owners_)
+        owner->applySettings(settings);
+}
+
+Profile Profiles::currentProfile() const
+{
+    switch (service_.isConnected() ? service_.deviceKind() : DeviceKind::None) {
+    case DeviceKind::Kestel:
+        return Profile::Kestel;
+    case DeviceKind::Morva:
+        return Profile::Morva;
+    case DeviceKind::Sabrel:
+        return Profile::Sabrel;
+    case DeviceKind::Simulator:
+        return service_.isTwoPortDemo() ? Profile::Sabrel : Profile::Morva;
+    case DeviceKind::None:
+        break;
+    }
+    return appliedProfile_;
+}
+
+void Profiles::restoreProfile()
+{
+    migrateLegacySettings(store_);
+    applyProfile(storedActiveProfile(store_));
+}
+
+void Profiles::followDevice()
+{
+    if (const Profile profile = currentProfile(); profile != appliedProfile_ && !applyingSettings_)
+        switchProfile(profile);
+}
+
+void Profiles::switchProfile(Profile profile)
+{
+    saveCurrentProfile();
+    sweeps_.clearLastSweep();
+    applyProfile(profile);
+    store_.setValue(storeKey::kActiveProfile, profileIndex(profile));
+    logMessage(LogLevel::Info, QString("Settings profile: %1").arg(profileName(profile)));
+}
+
+void Profiles::applyProfile(Profile profile)
+{
+    const Settings settings = loadProfile(store_, profile, collectSettings().lang);
+    applyingSettings_ = true;
+    appliedProfile_ = profile;
+    stimulus_.setProfile(profile);
+    applySettings(settings);
+    calibration_.restoreCalibration(profile, calibrations_.load(profile));
+    applyingSettings_ = false;
+    emit settingsApplied();
+}
+
+void Profiles::saveCurrentProfile()
+{
+    if (applyingSettings_)
+        return;
+    saveActiveProfile(store_, appliedProfile_, collectSettings());
+    storeActiveCalibration();
+}
+
+void Profiles::storeActiveCalibration()
+{
+    calibrations_.store(calibration_.profile(), calibration_.storedCalibration());
+}
+
+void Profiles::storeLanguage(const QString& lang)
+{
+    store_.setValue(storeKey::kLanguage, lang);
+    saveProfileSettings(store_, appliedProfile_, collectSettings());
+    store_.setValue(storeKey::profileLanguage(appliedProfile_), lang);
+}
+
+void Profiles::exportSettings()
+{
+    const QString title = translate("Export settings");
+    const QString path = prompts().saveFile(window_, title, "Quarlyn-settings.json", kJsonFilter);
+    if (!path.isEmpty() &&
+        writeUserFile(window_, path, QJsonDocument(settingsToJson(collectSettings())).toJson(), title))
+        showSavedToast(window_, path);
+}
+
+void Profiles::importSettings()
+{
+    const QString title = translate("Import settings");
+    const QString path = prompts().openFile(window_, title, kJsonFilter);
+    if (path.isEmpty())
+        return;
+    const std::optional<QByteArray> text = readUserFile(window_, path, title);
+    if (!text)
+        return;
+    Settings settings;
+    if (QString error; !settingsFromJson(QJsonDocument::fromJson(*text).object(), &settings, &error)) {
+        prompts().warn(window_, title, error);
+        return;
+    }
+
+    applySettings(settings);
+    calibration_.recomputeCalibration();
+    storeLanguage(collectSettings().lang);
+    emit deviceSettingsReplaced();
+    emit settingsApplied();
+}
+
+void Profiles::resetCurrentProfile()
+{
+    // A device may connect while the question is open. The answer is about the profile that the user saw.
+    const Profile asked = appliedProfile_;
+    if (!prompts().confirm(window_, "Reset all settings", "Reset settings for this VNA profile?") ||
+        appliedProfile_ != asked) {
+        return;
+    }
+
+    if (sweeps_.continuous())
+        sweeps_.toggleContinuous(false);
+    const Settings defaults = profileSettings({.profiles = {}}, appliedProfile_, collectSettings());
+    emit resetRequested();
+    applySettings(defaults);
+    calibration_.restoreCalibration(appliedProfile_, std::nullopt);
+    saveCurrentProfile();
+    emit deviceSettingsReplaced();
+    emit settingsApplied();
+}
