@@ -1,5 +1,6 @@
 #include "app/ui/controls.h"
 
+#include "app/ui/literal_text.h"
 #include "app/ui/translate.h"
 
 #include <QCheckBox>
@@ -124,6 +125,20 @@ void setQuietly(QSpinBox* spin, int value)
 {
     const QSignalBlocker blocker(spin);
     spin->setValue(value);
+}
+
+void syncComboItems(QComboBox* combo, const QList<ComboItem>& items, int value)
+{
+    const QSignalBlocker blocker(combo);
+    bool same = combo->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i)
+        same = combo->itemText(i) == items.at(i).english && combo->itemData(i).toInt() == items.at(i).value;
+    if (!same) {
+        combo->clear();
+        for (const ComboItem& item : items)
+            addLiteralItem(combo, item.english, item.value);
+    }
+    combo->setCurrentIndex(combo->findData(value));
 }
 
 void clearLayout(QLayout* layout)

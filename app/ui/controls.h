@@ -108,5 +108,9 @@ bool setQuietly(QComboBox* combo, T value)
     return selectComboValue(combo, value);
 }
 
+/// Makes these the items of `combo`, shown as they are, and selects the one with `value` or else none; all quietly.
+/// Items that are right already are left alone, so that an open list stays open.
+void syncComboItems(QComboBox* combo, const QList<ComboItem>& items, int value);
+
 /// Empties a layout of rows. The widgets leave at once but are deleted later, so one of them may be the caller.
 void clearLayout(QLayout* layout);

@@ -15,4 +15,9 @@ class MeasurePanel : public PanelWindow
 public:
     MeasurePanel(Analysis& analysis, Limits& limits, const TraceList& traces, const Stimulus& stimulus,
                  QWidget* window);
+
+private:
+    FormGrid addAlignedGrid();
+    void addAnalysisChoice(Analysis& analysis);
+    void addLimitChoice(Limits& limits, const TraceList& traces);
 };

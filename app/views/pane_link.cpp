@@ -126,6 +126,6 @@ void PaneLink::pushLimits(ChartPane* pane) const
 {
     const std::optional<LimitTestResult> tested = limits_.verdict();
     const LimitTestResult verdict = tested.value_or(LimitTestResult());
-    pane->setLimitLines(limits_.active() && tested, limits_.limitTrace() + 1, limits_.limitUpper(),
-                        limits_.limitLower(), verdict.pass, verdict.failures);
+    pane->setLimitLines(limits_.active() && tested, limits_.limitTrace() + 1, limits_.line(LimitSide::Upper),
+                        limits_.line(LimitSide::Lower), verdict.pass, verdict.failures);
 }

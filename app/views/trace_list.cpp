@@ -36,11 +36,26 @@ bool formatAllowed(SParam param, TraceFormat format)
     }
 }
 
+QString traceTitle(int index, const Trace& trace)
+{
+    return QString("TR%1 %2 %3").arg(index + 1).arg(sParamName(trace.ch), traceFormatInfo(trace.fmt).name);
+}
+
 TraceList::TraceList(const DeviceService& service, QObject* parent)
     : QObject(parent)
     , service_(service)
     , traces_(tracesFromSettings(defaultSettings().traces))
 {
+}
+
+QList<int> TraceList::shownTraces() const
+{
+    QList<int> shown;
+    for (int i = 0; i < kTraceCount; ++i) {
+        if (traces_.at(i).chart >= 0)
+            shown.append(i);
+    }
+    return shown;
 }
 
 QList<Trace> TraceList::tracesOnChart(int slot) const

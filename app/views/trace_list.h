@@ -10,6 +10,9 @@ class DeviceService;
 /// Whether a trace of `param` can be shown in `format`: SWR needs a reflection, GAIN a transmission.
 bool formatAllowed(SParam param, TraceFormat format);
 
+/// "TR3 S21 LOGMAG" for the trace at index 2.
+QString traceTitle(int index, const Trace& trace);
+
 /// The eight traces, and which of them the scale and memory controls edit. An index outside 0..7 is ignored.
 class TraceList : public QObject, public SettingsOwner
 {
@@ -20,6 +23,9 @@ public:
 
     /// Always `kTraceCount` of them, each with a valid parameter and format.
     const QList<Trace>& traces() const { return traces_; }
+
+    /// The indices of the traces that are on a chart.
+    QList<int> shownTraces() const;
 
     /// Copies of the traces drawn on a chart slot, each with its number.
     QList<Trace> tracesOnChart(int slot) const;

@@ -46,7 +46,7 @@ MainWindow::MainWindow(const QString& buildTime, const Hardware& hardware)
     , tools_(service_, sweeps_, status_, hardware.dfu, this)
     , exporter_(sweeps_, calibration_, this)
     , charts_(new ChartGrid(traces_, options_, memories_, references_, markers_, limits_))
-    , markerTable_(new MarkerTable(markers_, traces_, options_, calibration_))
+    , markerTable_(new MarkerTable(markers_, traces_, options_))
     , chartColumn_(charts_, markerTable_, new AnalysisView(analysis_))
     , display_(service_, stimulus_, sweeps_, calibration_, *charts_, markers_, analysis_, limits_, this)
     , profiles_(store_, service_, stimulus_, sweeps_, calibration_,
