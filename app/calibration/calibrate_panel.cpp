@@ -8,6 +8,7 @@
 #include "app/calibration/standards_section.h"
 #include "app/sweep/stimulus.h"
 #include "app/sweep/sweep_control.h"
+#include "app/ui/named.h"
 #include "app/ui/status_line.h"
 #include "app/ui/translate.h"
 #include "core/base/units.h"
@@ -78,15 +79,14 @@ void CalibratePanel::addSwitches()
         &CalibrationState::toggleDeviceCalibration);
 
     QPushButton* rangeButton =
-        form().add(makeButton("Cal range → sweep", "Set the sweep to the range the calibration covers"));
-    rangeButton->setObjectName("calRangeButton");
+        named("calRangeButton",
+              form().add(makeButton("Cal range → sweep", "Set the sweep to the range the calibration covers")));
     connect(rangeButton, &QPushButton::clicked, this, &CalibratePanel::sweepCalRange);
 
     enhancedCheck_ =
         addSwitch("enhancedCheck", makeCheckBox("Enhanced response (S21)"), &CalibrationState::toggleEnhanced);
 
-    ecalButton_ = form().add(makeButton("Electronic calibration..."));
-    ecalButton_->setObjectName("ecalButton");
+    ecalButton_ = named("ecalButton", form().add(makeButton("Electronic calibration...")));
     connect(ecalButton_, &QPushButton::clicked, &ecal_, &ElectronicCalibration::openEcal);
 }
 

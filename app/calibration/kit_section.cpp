@@ -1,6 +1,7 @@
 #include "app/calibration/kit_section.h"
 
 #include "app/calibration/calibration_state.h"
+#include "app/ui/named.h"
 #include "app/ui/prompts.h"
 #include "app/ui/saved_toast.h"
 #include "app/ui/status_line.h"
@@ -82,12 +83,10 @@ KitSection::KitSection(CalibrationState& calibration, StatusLine& status)
                    button("exportKitButton", "Export", [this] { exportKit(); })});
     addCoefficients();
 
-    loadCFirstCheck_ = form().add(makeCheckBox("Load C first (C− before L)"));
-    loadCFirstCheck_->setObjectName("loadCFirstCheck");
+    loadCFirstCheck_ = named("loadCFirstCheck", form().add(makeCheckBox("Load C first (C− before L)")));
     connect(loadCFirstCheck_, &QCheckBox::toggled, this, &KitSection::applyKitEdits);
 
-    kitLabel_ = form().add(makeNameLabel());
-    kitLabel_->setObjectName("kitLabel");
+    kitLabel_ = named("kitLabel", form().add(makeNameLabel()));
 
     connect(&calibration, &CalibrationState::changed, this, &KitSection::showKit);
     syncKitWidgets(calibration.kit());
@@ -98,9 +97,9 @@ void KitSection::addCoefficients()
 {
     QGridLayout* grid = form().addGrid().layout();
     for (int i = 0; const Coefficient& coefficient : kCoefficients) {
-        QDoubleSpinBox* spin =
-            makeSpin({.min = coefficient.min, .max = kLargestCoefficient, .decimals = 4, .minWidth = kSpinWidthPx});
-        spin->setObjectName(QString("kitSpin%1").arg(i));
+        QDoubleSpinBox* spin = named(
+            QString("kitSpin%1").arg(i),
+            makeSpin({.min = coefficient.min, .max = kLargestCoefficient, .decimals = 4, .minWidth = kSpinWidthPx}));
         connect(spin, &QDoubleSpinBox::valueChanged, this, &KitSection::applyKitEdits);
         kitSpins_.append(spin);
 
@@ -176,9 +175,8 @@ std::optional<CalKit> KitSection::chooseKit(const QString& fileText)
     CalKit femaleKit;
     bool hasVariants = false;
     QString error;
-    const QString title = translate("Import coefficients");
     if (!readCalkit(fileText, &kit, &maleKit, &femaleKit, &hasVariants, &error)) {
-        prompts().warn(this, title, error);
+        prompts().warn(this, translate("Import coefficients"), error);
         return std::nullopt;
     }
     if (!hasVariants)

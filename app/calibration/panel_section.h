@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/named.h"
 #include "app/ui/panel_form.h"
 
 #include <QPushButton>
@@ -17,8 +18,7 @@ protected:
     template <typename Action>
     QPushButton* button(const QString& name, const QString& english, Action action, const QString& toolTip = {})
     {
-        QPushButton* made = makeButton(english, toolTip);
-        made->setObjectName(name);
+        QPushButton* made = named(name, makeButton(english, toolTip));
         connect(made, &QPushButton::clicked, this, std::move(action));
         return made;
     }

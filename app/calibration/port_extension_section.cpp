@@ -1,6 +1,7 @@
 #include "app/calibration/port_extension_section.h"
 
 #include "app/calibration/calibration_state.h"
+#include "app/ui/named.h"
 #include "core/base/units.h"
 
 #include <QDoubleSpinBox>
@@ -44,8 +45,7 @@ PortExtensionSection::PortExtensionSection(CalibrationState& calibration)
                      StandardIndex::Short});
 
     const PanelForm port2 = form().addGroup(2, 6);
-    port2ExtensionGroup_ = port2.widget();
-    port2ExtensionGroup_->setObjectName("port2ExtensionGroup");
+    port2ExtensionGroup_ = named("port2ExtensionGroup", port2.widget());
     addPort(port2, {2, SParam::S22, &E::s22Delay, &E::s22DcLossDb, &E::s22LossDb, &E::s22LossFreq,
                     StandardIndex::OpenPort2, StandardIndex::ShortPort2});
 
@@ -73,8 +73,8 @@ void PortExtensionSection::addPort(PanelForm portForm, const Port& port)
 
     FormGrid grid = addEvenGrid(portForm);
     QDoubleSpinBox* delaySpin = addField(grid, param + " delay (s)", name + "DelaySpin", kDelaySpec, port.delay);
-    QDoubleSpinBox* lengthSpin = grid.add(param + " port extension (m)", makeSpin(kLengthSpec));
-    lengthSpin->setObjectName(name + "ExtensionSpin");
+    QDoubleSpinBox* lengthSpin =
+        named(name + "ExtensionSpin", grid.add(param + " port extension (m)", makeSpin(kLengthSpec)));
     lengthBoxes_.append({port.delay, lengthSpin});
     addField(grid, param + " DC loss (dB)", name + "DcLossSpin", kDecibelSpec, port.dcLoss);
     addField(grid, param + " loss (dB)", name + "LossSpin", kDecibelSpec, port.loss);
@@ -99,8 +99,7 @@ void PortExtensionSection::addBothPorts()
 {
     form().addLabel("Both ports", LabelStyle::GroupHead);
     FormGrid grid = addEvenGrid(form());
-    velocityFactorSpin_ = grid.add("Velocity factor", makeSpin(kVelocitySpec));
-    velocityFactorSpin_->setObjectName("velocityFactorSpin");
+    velocityFactorSpin_ = named("velocityFactorSpin", grid.add("Velocity factor", makeSpin(kVelocitySpec)));
     connect(velocityFactorSpin_, &QDoubleSpinBox::valueChanged, this, &PortExtensionSection::showLengths);
     addField(grid, "S21 delay (s)", "s21DelaySpin", kDelaySpec, &PortExtension::s21Delay);
     addField(grid, "S21 offset (dB)", "s21OffsetSpin", kDecibelSpec, &PortExtension::s21OffsetDb);
@@ -109,8 +108,7 @@ void PortExtensionSection::addBothPorts()
 QDoubleSpinBox* PortExtensionSection::addField(FormGrid grid, const QString& english, const QString& name,
                                                const SpinSpec& spec, Field field)
 {
-    QDoubleSpinBox* spin = grid.add(english, makeSpin(spec));
-    spin->setObjectName(name);
+    QDoubleSpinBox* spin = named(name, grid.add(english, makeSpin(spec)));
     connect(spin, &QDoubleSpinBox::valueChanged, this, [this, field](double value) { edit(field, value); });
     fieldBoxes_.append({field, spin});
     return spin;

@@ -2,6 +2,7 @@
 
 #include "app/calibration/calibration_state.h"
 #include "app/ui/literal_text.h"
+#include "app/ui/named.h"
 #include "app/ui/translate.h"
 
 #include <QLabel>
@@ -47,8 +48,7 @@ void StandardsSection::addStandards()
                   kButtonSpacingPx);
 
     PanelForm port2 = form().addGroup(kButtonSpacingPx, 6);
-    port2CalGroup_ = port2.widget();
-    port2CalGroup_->setObjectName("port2CalGroup");
+    port2CalGroup_ = named("port2CalGroup", port2.widget());
     port2.addLabel("Port 2", LabelStyle::GroupHead);
     port2.addRow({standardButton(OpenPort2, "port2OpenButton", "Open"),
                   standardButton(ShortPort2, "port2ShortButton", "Short"),
@@ -64,8 +64,7 @@ void StandardsSection::addStandards()
 
 void StandardsSection::addStagingButtons()
 {
-    calStatusLabel_ = makeNameLabel();
-    calStatusLabel_->setObjectName("calStatusLabel");
+    calStatusLabel_ = named("calStatusLabel", makeNameLabel());
     calResetButton_ = button(
         "calResetButton", "Reset", [this] { calibration_.clearCal(); },
         "Drop the staged measurements and the active calibration");
