@@ -322,7 +322,9 @@ void CalibrationState::toggleDeviceCalibration(bool on)
     }
     service_.setUseDeviceCalibration(on);
     setSwitches({switches_.apply, switches_.enhanced, on});
-    // The sweep on screen was measured the other way, so it is now corrected twice or not at all.
+    // The sweep on screen and one under way were measured the other way, and would be corrected twice or not at all.
+    if (!sweeps_.continuous() && !capturePending())
+        sweeps_.abandonSweep();
     sweeps_.sweepIfIdle();
 }
 

@@ -71,6 +71,7 @@ QWidget* SlotsSection::makeSlotRow(const QString& name)
     QPushButton* deleteButton = button(
         "deleteSlotButton", "×", [this, name] { deleteCalSlot(name); }, "Delete this calibration slot");
     deleteButton->setFixedWidth(kDeleteButtonWidthPx);
+    deleteButton->setStyleSheet("QPushButton { padding-left:0; padding-right:0; }");
     return makeRow({{label, 1}, recallButton, deleteButton}, 3);
 }
 

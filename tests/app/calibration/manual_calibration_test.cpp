@@ -288,6 +288,12 @@ TEST_F(ManualCalibration, TheDevicesOwnCalibrationReplacesOursAndOutlastsAPulled
     EXPECT_TRUE(readsTheAntenna());
     EXPECT_NE(calibration.correctedData(), sweeps.lastSweep());
 
+    // Switched back while the result of the first switch is still on its way.
+    click("deviceCalCheck");
+    service.batteryVoltage();
+    measure("deviceCalCheck");
+    EXPECT_TRUE(readsTheAntenna());
+
     measure("deviceCalCheck");
     connectSabrel();
     EXPECT_FALSE(calibration.calDevice());
