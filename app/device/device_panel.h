@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/ui/panel_window.h"
+#include "core/device/device_records.h"
 
 class Connection;
 class DeviceService;
 class DeviceSettings;
+class DeviceSettingsSection;
 class DeviceTools;
+class QCheckBox;
 class SimulatorControl;
 class StatusLine;
 
@@ -26,4 +29,35 @@ public:
 
 signals:
     void showLogToggled(bool on);
+
+private:
+    void addPortControls();
+    void addSimulatorControls();
+    void addFirmwareButtons();
+    void addInformation(const StatusLine& status);
+    void addTools();
+    void addDiagnostics();
+
+    void showConnection();
+    void showSimulator();
+    void updateDeviceInfo();
+
+    const DeviceService& service_;
+    Connection& connection_;
+    SimulatorControl& simulator_;
+    DeviceTools& tools_;
+
+    QComboBox* portCombo_ = nullptr;
+    QPushButton* connectButton_ = nullptr;
+    QWidget* simulatorGroup_ = nullptr;
+    QComboBox* simDutCombo_ = nullptr;
+    QLabel* deviceHint_ = nullptr;
+    QPushButton* dfuButton_ = nullptr;
+    QPushButton* sabrelFirmwareButton_ = nullptr;
+    QLabel* deviceInfoLabel_ = nullptr;
+    QLabel* deviceStatsLabel_ = nullptr;
+    LinkStats shownStats_; ///< those of the last device, once it has gone
+    QWidget* toolsGroup_ = nullptr;
+    DeviceSettingsSection* settingsSection_ = nullptr;
+    QCheckBox* showLogCheck_ = nullptr;
 };

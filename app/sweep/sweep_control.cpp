@@ -168,7 +168,7 @@ void SweepControl::setWatchdogRule(WatchdogRule rule)
 
 bool SweepControl::deviceReady() const
 {
-    return deviceConnected_ && service_.isConnected() && !service_.isInFirmwareUpdateMode() && !service_.isFlashing();
+    return deviceConnected_ && service_.isReady();
 }
 
 SweepRequest SweepControl::nextRequest() const

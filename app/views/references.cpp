@@ -1,12 +1,8 @@
 #include "app/views/references.h"
 
-#include "app/ui/prompts.h"
-#include "app/ui/status_line.h"
+#include "app/ui/touchstone_import.h"
 #include "app/ui/translate.h"
-#include "core/files/touchstone.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QWidget>
 
 #include <array>
@@ -29,22 +25,8 @@ References::References(StatusLine& status, QWidget* window)
 
 void References::importReference()
 {
-    const QString title = translate("Import reference");
-    const QString path = prompts().openFile(window_, title, "Touchstone (*.s1p *.s2p)");
-    if (path.isEmpty())
-        return;
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        status_.show("Cannot open {0}", {path});
-        return;
-    }
-    Sweep points;
-    QString error;
-    if (readTouchstone(QString::fromUtf8(file.readAll()), &points, &error))
-        append(path, points);
-    else
-        prompts().warn(window_, title, error);
+    if (const auto file = importTouchstone(window_, status_, translate("Import reference")))
+        append(file->fileName, file->points);
 }
 
 void References::remove(int index)
@@ -79,12 +61,12 @@ void References::setName(int index, const QString& name)
         references_[index].name = name;
 }
 
-void References::append(const QString& path, const Sweep& points)
+void References::append(const QString& fileName, const Sweep& points)
 {
     if (references_.size() == std::ssize(kReferencePalette))
         references_.removeFirst();
-    const bool onePort = path.endsWith(".s1p", Qt::CaseInsensitive);
-    references_.append({points, kReferencePalette.at(references_.size()), QFileInfo(path).fileName(),
+    const bool onePort = fileName.endsWith(".s1p", Qt::CaseInsensitive);
+    references_.append({points, kReferencePalette.at(references_.size()), fileName,
                         onePort ? ReferenceShown::S11 : ReferenceShown::Both});
     announceList();
 }

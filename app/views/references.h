@@ -46,7 +46,7 @@ signals:
 
 private:
     bool contains(int index) const { return index >= 0 && index < references_.size(); }
-    void append(const QString& path, const Sweep& points);
+    void append(const QString& fileName, const Sweep& points);
     void announceList();
 
     StatusLine& status_;

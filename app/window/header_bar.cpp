@@ -208,7 +208,7 @@ bool HeaderBar::hasUseFor(const QAction* item) const
     if (item == simulatorItem_)
         return !service_.isConnected();
     if (item == sweepItem_ || item == runItem_)
-        return service_.isConnected() && !service_.isInFirmwareUpdateMode() && !service_.isFlashing();
+        return service_.isReady();
     return item != infoItem_ || !info_->text().isEmpty();
 }
 

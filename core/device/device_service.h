@@ -112,6 +112,8 @@ public:
     bool isFlashing() const { return status().flashing; }
     /// Whether a device is connected that cannot sweep, only be updated.
     bool isInFirmwareUpdateMode() const;
+    /// Whether a device is connected that can sweep now.
+    bool isReady() const { return isConnected() && !isInFirmwareUpdateMode() && !isFlashing(); }
     /// Whether the device can switch its own calibration on and off.
     bool deviceCalibrationAvailable() const { return status().deviceCalAvailable; }
     /// The identity outlasts the loss of the device; a completed `requestClose` resets it.

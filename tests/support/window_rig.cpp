@@ -48,6 +48,7 @@ Hardware noHardware()
         return nullptr;
     };
     hardware.service.shutdownLimitMs = 60'000;
+    hardware.ports.list = [] { return QList<PortEntry>(); };
     hardware.dfu.list = [] { return QList<DfuDevice>(); };
     hardware.ecal.listPorts = [] { return QStringList(); };
     return hardware;
