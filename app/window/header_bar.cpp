@@ -30,10 +30,8 @@ QToolButton* makeLogoButton()
 {
     QToolButton* button = makeToolButton("logoBtn", "Quarlyn", "About Quarlyn");
     button->setCursor(Qt::PointingHandCursor);
-    if (QFile::exists(kLogoFile)) {
+    if (QFile::exists(kLogoFile))
         button->setIcon(QIcon(kLogoFile));
-        button->setIconSize(kLogoSize);
-    }
     return button;
 }
 
@@ -74,6 +72,7 @@ HeaderBar::HeaderBar(const DeviceService& service, SweepControl& sweeps, const C
     setMovable(false);
     setFloatable(false);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setIconSize(kLogoSize);                       // a tool bar overrules the icon size of its buttons
     setContextMenuPolicy(Qt::PreventContextMenu); // Qt's own would offer to hide the bar, close button and all
     makeDragHandle(this);
 

@@ -87,17 +87,17 @@ MainWindow::MainWindow(const QString& buildTime, const Hardware& hardware)
 
 MainWindow::~MainWindow()
 {
+    // Each of these sends news, which must not reach a window that is half gone.
     charts_->leavePaneFullscreen();
+    sideColumn_.hidePanels();
     chartColumn_.dockFloatingPanels();
     service_.shutdown();
-    // A field that loses the focus reports its text, so the panels go away while all that listen are still there.
-    for (QWidget* panel : findChildren<PanelWindow*>())
-        panel->hide();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     charts_->leavePaneFullscreen();
+    sideColumn_.hidePanels();
     session_.finish();
     chartColumn_.dockFloatingPanels();
     QMainWindow::closeEvent(event);

@@ -69,6 +69,12 @@ void SideColumn::openPanel(PanelWindow& panel)
         togglePanel(panel);
 }
 
+void SideColumn::hidePanels()
+{
+    for (const Tab& tab : std::as_const(tabs_))
+        tab.panel->hide();
+}
+
 void SideColumn::alignWithWindowButtons(int widthPx)
 {
     setFixedWidth(std::max({widthPx + kMarginPx, kMinWidthPx, minimumSizeHint().width()}));

@@ -19,6 +19,7 @@ public:
     void togglePanel(PanelWindow& panel);
     /// Leaves a panel that is open as it is.
     void openPanel(PanelWindow& panel);
+    void hidePanels();
 
     /// Lines the buttons up with the header's window buttons, which take the window's last `widthPx` pixels. The
     /// column stays wide enough for its titles.

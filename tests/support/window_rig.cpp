@@ -8,7 +8,7 @@
 #include "app/window/log_view.h"
 #include "app/window/main_window.h"
 #include "app/window/start_up.h"
-#include "core/device/vna_device.h"
+#include "tests/support/emulated_devices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,6 +51,14 @@ Hardware noHardware()
     hardware.ports.list = [] { return QList<PortEntry>(); };
     hardware.dfu.list = [] { return QList<DfuDevice>(); };
     hardware.ecal.listPorts = [] { return QStringList(); };
+    return hardware;
+}
+
+Hardware pluggedIn(const PtyHost& host)
+{
+    Hardware hardware = noHardware();
+    hardware.service = emulatedDevices();
+    hardware.ports.list = [port = host.portName()] { return QList<PortEntry>{{port, port}}; };
     return hardware;
 }
 

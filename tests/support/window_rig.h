@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class PtyHost;
 class QAbstractButton;
 class QAction;
 class QComboBox;
@@ -18,6 +19,8 @@ class QMainWindow;
 
 /// A machine with nothing plugged in. Replace the parts that a test needs.
 Hardware noHardware();
+/// A machine whose one serial port leads to an emulator.
+Hardware pluggedIn(const PtyHost& host);
 
 /// The whole program in a test: a themed `MainWindow`, shown, on the test's own settings store. Link
 /// `quarlyn_test_window`. What cannot be found, cannot be clicked or does not happen throws, which fails the test.

@@ -3,11 +3,11 @@
 #include "app/window/header_bar.h"
 #include "app/window/side_column.h"
 #include "tests/app/ui/pointer.h"
-#include "tests/support/emulated_devices.h"
 #include "tests/support/kestel_emulator.h"
 #include "tests/support/measurement_rig.h"
 #include "tests/support/morva_emulator.h"
 #include "tests/support/printers.h"
+#include "tests/support/pty_host.h"
 #include "tests/support/window_rig.h"
 
 #include <QComboBox>
@@ -51,14 +51,6 @@ QStringList shownItems(const WindowRig& rig)
 QString labelText(const WindowRig& rig, const QString& name)
 {
     return rig.get<QLabel>(name).text();
-}
-
-Hardware pluggedIn(const PtyHost& host)
-{
-    Hardware hardware = noHardware();
-    hardware.service = emulatedDevices();
-    hardware.ports.list = [port = host.portName()] { return QList<PortEntry>{{port, port}}; };
-    return hardware;
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "app/views/chart_grid.h"
 #include "app/window/main_window.h"
 #include "app/window/start_up.h"
+#include "tests/support/kestel_emulator.h"
+#include "tests/support/measurement_rig.h"
 #include "tests/support/printers.h"
+#include "tests/support/pty_host.h"
 #include "tests/support/window_rig.h"
 
 #include <QAction>
@@ -131,12 +134,17 @@ TEST(MainWindow, AResetDocksThePanelsAndHidesTheLog)
 
 TEST(MainWindow, ADeviceNeverCutsTheProfileOfTheFamilyBefore)
 {
-    const WindowRig rig;
+    MeasurementRig bench;
+    KestelEmulator kestel(bench);
+    const PtyHost host(kestel);
+    const WindowRig rig(pluggedIn(host));
     rig.connectDemo();
-    rig.setStimulus(1000, 2000, 4001);
-    rig.connectSimulator();
-    EXPECT_LT(rig.get<Stimulus>().points(), 4001);
+    rig.setStimulus(1000, 3000, 801);
+    rig.clickInHeader("Disconnect");
+
+    rig.connectDevice();
+    EXPECT_LE(rig.get<Stimulus>().points(), 101);
     rig.connectDemo();
-    EXPECT_EQ(rig.get<Stimulus>().points(), 4001);
-    EXPECT_EQ(rig.get<Stimulus>().stopMHz(), 2000);
+    EXPECT_EQ(rig.get<Stimulus>().points(), 801);
+    EXPECT_EQ(rig.get<Stimulus>().stopMHz(), 3000);
 }
