@@ -1,6 +1,7 @@
 #include "app/window/log_view.h"
 
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTime>
 
@@ -117,14 +118,25 @@ void LogView::collect()
         pushBounded(backlog_, {line.level, std::move(line.text), time});
 }
 
+/// The document's own limit would lay out every line that it drops, which takes far longer than appending it.
+void LogView::dropOldest(int lineCount)
+{
+    if (lineCount >= blockCount()) {
+        clear();
+    } else if (lineCount > 0) {
+        QTextCursor cursor(document());
+        cursor.setPosition(document()->findBlockByNumber(lineCount).position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+}
+
 void LogView::appendBacklog()
 {
     if (backlog_.empty())
         return;
     QScrollBar* scrollBar = verticalScrollBar();
     const bool following = scrollBar->value() == scrollBar->maximum();
-    if (backlog_.size() == kMaxLines)
-        clear();
+    dropOldest(blockCount() + static_cast<int>(backlog_.size()) - kMaxLines);
 
     const QTextCharFormat timeFormat = inColor(kTimeColor);
     QTextCursor cursor(document());

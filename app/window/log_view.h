@@ -38,6 +38,7 @@ private:
     struct Inbox;
 
     void collect();
+    void dropOldest(int lineCount);
     void appendBacklog();
 
     std::shared_ptr<Inbox> inbox_;
