@@ -12,6 +12,7 @@ namespace {
 // The legend's place, as parts of the plot area.
 constexpr QPointF kLegendOrigin(0.01, 0.02);
 constexpr double kLegendPitch = 0.055;
+constexpr int kRimAlpha = 110;
 
 constexpr double kTagInsetPx = 10.0;
 constexpr double kTagHalfSizePx = 4.5;
@@ -19,16 +20,17 @@ constexpr double kTagHalfSizePx = 4.5;
 /// How far outside the plot area a point may lie and still get its tag or glyph.
 constexpr QMarginsF kEdgeSlack(2, 2, 2, 2);
 
-/// A rim in the background colour keeps the text legible over curves and glyphs without hiding them.
+/// A rim in the background colour keeps the text legible over curves and glyphs. It is thin and translucent because a
+/// reflection near 0 dB runs along the whole line.
 void drawRimmedText(QPainter& painter, QPointF topLeft, const QString& text, const QColor& color)
 {
     QStaticText laidOut(text);
     laidOut.setTextFormat(Qt::PlainText);
-    painter.setPen(themePalette().plotBg);
-    for (const int dx : {-2, -1, 0, 1, 2}) {
-        for (const int dy : {-1, 0, 1})
-            painter.drawStaticText(topLeft + QPointF(dx, dy), laidOut);
-    }
+    QColor rim = themePalette().plotBg;
+    rim.setAlpha(kRimAlpha);
+    painter.setPen(rim);
+    for (const QPoint offset : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+        painter.drawStaticText(topLeft + offset, laidOut);
     painter.setPen(color);
     painter.drawStaticText(topLeft, laidOut);
 }

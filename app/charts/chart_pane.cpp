@@ -20,6 +20,7 @@
 #include <QBoxLayout>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QStylePainter>
 
 #include <cstdio>
 
@@ -28,9 +29,21 @@ namespace {
 constexpr int kShowS11 = 1;
 constexpr int kShowS21 = 2;
 
+/// Ends in "…" where the tools leave it too little room.
+class ElidedLabel : public QLabel
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, width());
+        QStylePainter(this).drawItemText(rect(), static_cast<int>(alignment()), palette(), true, shown,
+                                         foregroundRole());
+    }
+};
+
 QLabel* makeTitle(const QString& text)
 {
-    auto* title = new QLabel;
+    auto* title = new ElidedLabel;
     title->setObjectName("chartTitle");
     title->setMinimumHeight(18);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kFirstTraceColumn = 2;
-constexpr QColor kSelectedRowDark(0x2f, 0x6b, 0xff);
+constexpr QColor kSelectedRowDark(0x2f, 0x6b, 0xff, 0x50); // translucent, or red and pink values cannot be read on it
 constexpr QColor kSelectedRowLight(0xd8, 0xe4, 0xff);
 
 } // namespace
@@ -49,7 +49,9 @@ protected:
         option.rect = rect;
         option.section = section;
         option.state |= QStyle::State_Enabled;
+        painter->save(); // the style leaves an empty clip region behind
         style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        painter->restore();
 
         const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
         const QString text = model()->headerData(section, orientation()).toString();
