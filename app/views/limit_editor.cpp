@@ -10,6 +10,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+/// Enter makes a box report even a value that nobody has changed, which would round the point to what is shown.
+template <typename Apply>
+void onEdited(QDoubleSpinBox* spin, QObject* receiver, Apply apply)
+{
+    QObject::connect(spin, &QDoubleSpinBox::valueChanged, receiver,
+                     [apply, shown = spin->value()](double value) mutable {
+                         if (std::exchange(shown, value) != value)
+                             apply(value);
+                     });
+}
+
+} // namespace
+
 LimitEditor::LimitEditor(Limits& limits, LimitSide side, const Stimulus& stimulus, QWidget* parent)
     : QWidget(parent)
     , limits_(limits)
@@ -52,10 +67,10 @@ QWidget* LimitEditor::makePointRow(int index)
         makeSpin({.min = -1e9, .max = 1e9, .decimals = 4, .value = point.value, .minWidth = 92});
     QToolButton* removeButton = makePanelTool("✕", "Remove this point");
 
-    connect(freqSpin, &QDoubleSpinBox::valueChanged, this, [this, index](double mhz) {
+    onEdited(freqSpin, this, [this, index](double mhz) {
         limits_.setPoint(side_, index, {mhz * kHzPerMHz, limits_.line(side_).value(index).value});
     });
-    connect(valueSpin, &QDoubleSpinBox::valueChanged, this, [this, index](double value) {
+    onEdited(valueSpin, this, [this, index](double value) {
         limits_.setPoint(side_, index, {limits_.line(side_).value(index).freq, value});
     });
     connect(removeButton, &QToolButton::clicked, this, [this, index] { limits_.removePoint(side_, index); });
