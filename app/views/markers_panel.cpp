@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kWideToolHeightPx = 26;
 constexpr int kStepButtonPx = 24;
+constexpr int kLeastSearchComboPx = 90;
 constexpr char kDimmedStyle[] = "color:#707078;";
 
 struct OperationButton
@@ -151,6 +152,7 @@ void MarkersPanel::addSearchControls()
             [this] { markers_.setTracking(comboValue<MarkerSearch>(trackingCombo_)); });
 
     QComboBox* searchKindCombo = named("searchKindCombo", makeSearchKindCombo());
+    searchKindCombo->setMinimumWidth(kLeastSearchComboPx); // it gives way to long translations of the buttons
     QPushButton* searchButton = makeButton("Search");
     deltaRefButton_ =
         named("deltaRefButton", makeToggleButton("Δ ref", "Show every marker relative to the Δ reference"));

@@ -1,3 +1,5 @@
+#include "app/ui/appearance.h"
+#include "app/ui/language.h"
 #include "app/views/limits.h"
 #include "tests/app/views/readout_bench.h"
 
@@ -5,6 +7,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QtTest/qtestkeyboard.h>
 
 using testing::ElementsAre;
@@ -113,6 +116,23 @@ TEST_F(LimitsTest, KeepsAFinerFrequencyThanItsBoxShows)
     rig.type(*column<QDoubleSpinBox>("upperLimit", "limitValueSpin").first(), "2");
     QTest::keyClick(&frequency, Qt::Key_Return);
     EXPECT_EQ(line(LimitSide::Upper).first(), (LimitPoint{12345678.9, 2}));
+}
+
+TEST_F(LimitsTest, FilledPanelsFitTheirWidthInEveryLanguage)
+{
+    measureAntenna();
+    traces().setFormat(0, TraceFormat::UnwrappedPhase);
+    for (int i = 0; i < 12; ++i) // enough for a scroll bar
+        addPoint("upperLimit", "7000", "-1000000000");
+    for (const LanguageInfo& language : languageTable()) {
+        rig.get<Appearance>().setUiLanguage(language.code);
+        for (const char* title : {"Markers", "Measure"}) {
+            const auto& area = rig.get<QScrollArea>(rig.panel(title));
+            QCoreApplication::processEvents();
+            EXPECT_LE(area.widget()->minimumSizeHint().width(), area.viewport()->width())
+                << title << " in " << language.code.toStdString();
+        }
+    }
 }
 
 TEST_F(LimitsTest, SurvivesWildValuesFromASettingsFile)
