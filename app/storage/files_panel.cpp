@@ -28,6 +28,7 @@ FilesPanel::FilesPanel(Exporter& exporter, Profiles& profiles, References& refer
     form().addLabel("To show a Touchstone file as a trace, disconnect the device first, then connect the Simulator and "
                     "import the file in the Device panel - the sweep range then follows the file.",
                     LabelStyle::Hint);
+    form().addStretch();
 
     connect(&exporter, &Exporter::changed, this, &FilesPanel::showOptions);
     showOptions();

@@ -51,7 +51,7 @@ void setBackground(QWidget* widget, bool floating)
     const QColor clear = Qt::transparent;
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, floating ? clear : themePalette().windowBg);
-    palette.setColor(QPalette::Base, floating ? clear : themePalette().windowBg);
+    palette.setColor(QPalette::Base, floating ? clear : themePalette().fieldBg);
     palette.setColor(QPalette::Button, floating ? clear : themePalette().panelBg);
     widget->setPalette(palette);
     widget->setAutoFillBackground(!floating);
