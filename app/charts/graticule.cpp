@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int kKeyDivisions = 10;
+constexpr double kRoundingPx = 1e-6; ///< or labels exactly a spacing apart would be dropped at random
 
 double decadeOf(double value)
 {
@@ -63,7 +64,7 @@ QList<GridLine> withoutCrowdedLabels(QList<GridLine> lines, const std::function<
 {
     for (qsizetype kept = 0, i = 1; i + 1 < lines.size(); ++i) {
         const auto isNear = [&](const GridLine& other) {
-            return std::abs(pixelOf(lines[i].value) - pixelOf(other.value)) < spacingPx;
+            return std::abs(pixelOf(lines[i].value) - pixelOf(other.value)) < spacingPx - kRoundingPx;
         };
         if (isNear(lines[kept]) || isNear(lines.last()))
             lines[i].label.clear();

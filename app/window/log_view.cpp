@@ -70,6 +70,11 @@ LogView::LogView(QWidget* parent)
     setMaximumBlockCount(kMaxLines);
     setMinimumHeight(kMinHeightPx);
 
+    const QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::actionTriggered, this,
+            [this, bar] { following_ = bar->sliderPosition() == bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, &LogView::followEnd, Qt::QueuedConnection);
+
     batchTimer_.setSingleShot(true);
     batchTimer_.setInterval(kBatchIntervalMs);
     connect(&batchTimer_, &QTimer::timeout, this, [this] {
@@ -134,8 +139,6 @@ void LogView::appendBacklog()
 {
     if (backlog_.empty())
         return;
-    QScrollBar* scrollBar = verticalScrollBar();
-    const bool following = scrollBar->value() == scrollBar->maximum();
     dropOldest(blockCount() + static_cast<int>(backlog_.size()) - kMaxLines);
 
     const QTextCharFormat timeFormat = inColor(kTimeColor);
@@ -151,7 +154,11 @@ void LogView::appendBacklog()
         cursor.insertText(style.tag + (' ' + line.text), inColor(style.color));
     }
     cursor.endEditBlock();
+    followEnd();
+}
 
-    if (following)
-        scrollBar->setValue(scrollBar->maximum());
+void LogView::followEnd()
+{
+    if (following_)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }

@@ -40,8 +40,10 @@ private:
     void collect();
     void dropOldest(int lineCount);
     void appendBacklog();
+    void followEnd();
 
     std::shared_ptr<Inbox> inbox_;
     std::deque<Line> backlog_; ///< collected, but not yet in the document
     QTimer batchTimer_;
+    bool following_ = true; ///< until the user scrolls back
 };

@@ -98,10 +98,20 @@ TEST(LogView, FollowsTheEndUnlessTheUserHasScrolledBack)
     EXPECT_GT(bar->value(), 400);
     EXPECT_EQ(bar->value(), bar->maximum());
 
-    bar->setValue(100);
+    const int tallMaximum = bar->maximum();
+    view.resize(view.width(), view.minimumHeight());
+    EXPECT_TRUE(waitUntil([&] { return bar->value() > tallMaximum; }));
+
+    bar->triggerAction(QScrollBar::SliderPageStepSub);
+    const int readPosition = bar->value();
     logNumbers(501, 600);
     view.flush();
-    EXPECT_EQ(bar->value(), 100);
+    EXPECT_EQ(bar->value(), readPosition);
+
+    bar->triggerAction(QScrollBar::SliderToMaximum);
+    logNumbers(601, 700);
+    view.flush();
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST(LogView, MayGoWhileAnotherThreadIsLogging)
