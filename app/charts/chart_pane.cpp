@@ -13,6 +13,7 @@
 #include "app/charts/smith_overlay_layer.h"
 #include "app/charts/smith_preparer.h"
 #include "app/charts/smith_tool_bar.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/literal_text.h"
 #include "app/ui/translate.h"
 #include "core/base/log.h"
@@ -20,7 +21,6 @@
 #include <QBoxLayout>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QStylePainter>
 
 #include <cstdio>
 
@@ -29,24 +29,11 @@ namespace {
 constexpr int kShowS11 = 1;
 constexpr int kShowS21 = 2;
 
-/// Ends in "…" where the tools leave it too little room.
-class ElidedLabel : public QLabel
-{
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, width());
-        QStylePainter(this).drawItemText(rect(), static_cast<int>(alignment()), palette(), true, shown,
-                                         foregroundRole());
-    }
-};
-
 QLabel* makeTitle(const QString& text)
 {
     auto* title = new ElidedLabel;
     title->setObjectName("chartTitle");
     title->setMinimumHeight(18);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setLiteralText(title, text);
     return title;
 }

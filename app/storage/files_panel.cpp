@@ -3,6 +3,7 @@
 #include "app/storage/exporter.h"
 #include "app/storage/profiles.h"
 #include "app/ui/appearance.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/literal_text.h"
 #include "app/ui/named.h"
 #include "app/ui/translate.h"
@@ -57,9 +58,7 @@ void FilesPanel::addAutoSave()
 
     QPushButton* folderButton = makeButton("Folder...");
     connect(folderButton, &QPushButton::clicked, &exporter_, &Exporter::chooseAutoSaveFolder);
-    autoSaveFolderLabel_ = makeLabel({}, LabelStyle::Dim);
-    // A long folder name is cut off; it must not widen the panel.
-    autoSaveFolderLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    autoSaveFolderLabel_ = named("dimLabel", new ElidedLabel);
     form().addRow({folderButton, {autoSaveFolderLabel_, 1}});
 }
 

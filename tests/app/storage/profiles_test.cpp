@@ -1,0 +1,159 @@
+#include "app/storage/profiles.h"
+#include "app/sweep/stimulus.h"
+#include "app/sweep/sweep_control.h"
+#include "app/ui/language.h"
+#include "app/views/markers.h"
+#include "app/views/memories.h"
+#include "app/views/trace_list.h"
+#include "core/settings/settings.h"
+#include "core/settings/settings_document.h"
+#include "tests/support/firmware_files.h"
+#include "tests/support/printers.h"
+#include "tests/support/workbench.h"
+
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QSettings>
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using testing::ElementsAre;
+
+struct ProfilesTest : testing::Test
+{
+    /// As text, so that a difference can be read.
+    std::string settings() const
+    {
+        return QJsonDocument(settingsToJson(rig.get<Profiles>().collectSettings())).toJson().toStdString();
+    }
+
+    CalibrationState& calibration() const { return rig.get<CalibrationState>(); }
+
+    /// A transmission response, which takes one capture.
+    void calibrate()
+    {
+        bench.rig.setNetwork(networks::line(1e-9));
+        rig.awaitSweep([&] { rig.click("Calibrate", "Thru"); });
+        rig.click("Calibrate", "Done (apply)");
+        bench.rig.setNetwork(networks::asymmetric());
+        ASSERT_TRUE(calibration().storedCalibration());
+    }
+
+    Workbench bench;
+    WindowRig rig{bench.hardware()};
+    FirmwareFolder folder;
+};
+
+TEST_F(ProfilesTest, GoingFromFamilyToFamilyAndBackChangesNone)
+{
+    bench.connect(rig, Workbench::kSabrelPort);
+    rig.setStimulus(2000, 6000, 4501);
+    rig.get<TraceList>().setFormat(2, TraceFormat::Phase);
+    rig.sweep();
+    const std::string sabrel = settings();
+
+    bench.connect(rig, Workbench::kKestelPort);
+    EXPECT_EQ(rig.get<Stimulus>().stopMHz(), 900);
+    rig.setStimulus(1, 30, 51);
+    calibrate();
+    const std::string kestel = settings();
+    const auto kestelCalibration = calibration().storedCalibration();
+
+    bench.connect(rig, Workbench::kMorvaPort);
+    EXPECT_FALSE(calibration().storedCalibration());
+    rig.setStimulus(3000, 4000, 10001);
+    rig.sweep();
+    const std::string morva = settings();
+
+    for (const bool restarted : {false, true}) {
+        if (restarted)
+            rig.restart();
+        bench.connect(rig, Workbench::kSabrelPort);
+        EXPECT_EQ(settings(), sabrel);
+        bench.connect(rig, Workbench::kKestelPort);
+        EXPECT_EQ(settings(), kestel);
+        EXPECT_EQ(calibration().storedCalibration(), kestelCalibration);
+        bench.connect(rig, Workbench::kMorvaPort);
+        EXPECT_EQ(settings(), morva);
+    }
+    EXPECT_THAT(rig.log(LogLevel::Info), testing::Contains("Settings profile: KestelVNA"));
+}
+
+TEST_F(ProfilesTest, AResetTouchesOnlyTheAppliedProfileAndKeepsWhatAllShare)
+{
+    bench.connect(rig, Workbench::kKestelPort);
+    calibrate();
+    bench.connect(rig, Workbench::kMorvaPort);
+    rig.type(rig.get<QLineEdit>("filePrefixEdit"), "bench");
+    const std::string defaults = settings();
+    rig.setStimulus(100, 200, 11);
+    calibrate();
+    calibration().setPortExtension({.s11Delay = 1e-9});
+    rig.get<Memories>().storeMemory(0);
+    rig.get<Markers>().selectMarker(3);
+
+    rig.click("Files", "Reset all settings");
+    EXPECT_TRUE(calibration().storedCalibration()) << "the question was not answered with Yes";
+
+    rig.prompts.confirmations = {true};
+    rig.click("Files", "Reset all settings");
+    EXPECT_EQ(settings(), defaults);
+    EXPECT_EQ(calibration().portExtension(), PortExtension());
+    EXPECT_TRUE(rig.get<Memories>().memories().at(0).isEmpty());
+
+    rig.restart();
+    EXPECT_FALSE(calibration().storedCalibration());
+    bench.connect(rig, Workbench::kKestelPort);
+    EXPECT_TRUE(calibration().storedCalibration());
+}
+
+TEST_F(ProfilesTest, AnExportedFileBringsTheSettingsBackAndToTheDevice)
+{
+    bench.connect(rig, Workbench::kKestelPort);
+    rig.setStimulus(400, 470, 51);
+    rig.sweep();
+    rig.choose(rig.get<QComboBox>("powerCombo"), "1");
+    rig.choose(rig.get<QComboBox>("languageCombo"), "Deutsch");
+    const std::string exported = settings();
+    rig.prompts.paths = {folder.path("s.json"), folder.path("s.json")};
+    rig.click("Files", "Export settings...");
+
+    rig.setStimulus(1, 30, 11);
+    rig.choose(rig.get<QComboBox>("powerCombo"), "0");
+    rig.choose(rig.get<QComboBox>("languageCombo"), "English");
+    rig.click("Files", "Import settings...");
+    EXPECT_EQ(settings(), exported);
+    EXPECT_EQ(bench.kestel.state().power, 1);
+
+    rig.restart();
+    EXPECT_EQ(languageCode(currentLanguage()), "de");
+}
+
+TEST_F(ProfilesTest, AFileThatIsNoSettingsFileIsRefusedAndChangesNothing)
+{
+    const std::string before = settings();
+    rig.prompts.paths = {folder.path("missing.json"), folder.write("cut.json", "{\"stimulus\": {"),
+                         folder.write("foreign.json", "{\"stimulus\": {}}")};
+    for (int i = 0; i < 3; ++i)
+        rig.click("Files", "Import settings...");
+    EXPECT_THAT(rig.prompts.warnings(), ElementsAre("Import settings: No such file or directory",
+                                                    "Import settings: Not a Quarlyn settings file.",
+                                                    "Import settings: Not a Quarlyn settings file."));
+    EXPECT_EQ(settings(), before);
+}
+
+TEST_F(ProfilesTest, AStoreFromBeforeTheProfilesIsTakenOver)
+{
+    rig.restart([] {
+        Settings old = defaultSettings();
+        old.startMHz = 144;
+        QSettings store;
+        store.clear();
+        store.setValue("session/settings", QJsonDocument(settingsToJson(old)).toJson());
+    });
+    EXPECT_EQ(rig.get<Stimulus>().startMHz(), 144);
+}
+
+} // namespace
