@@ -2,6 +2,7 @@
 
 #include "app/calibration/calibration_state.h"
 #include "app/charts/pane_inputs.h"
+#include "app/sweep/stimulus.h"
 #include "app/views/trace_list.h"
 #include "core/base/formatting.h"
 #include "core/base/units.h"
@@ -24,6 +25,11 @@ bool isPoint(const Sweep& data, int point)
     return point >= 0 && point < data.size();
 }
 
+bool isWithin(double hz, double startHz, double stopHz)
+{
+    return hz >= startHz - kEndToleranceHz && hz <= stopHz + kEndToleranceHz;
+}
+
 } // namespace
 
 std::optional<double> parseMarkerFrequency(const QString& text)
@@ -40,8 +46,10 @@ double middleFrequency(const Sweep& data)
     return data.isEmpty() ? 0.0 : data.at(data.size() / 2).freq;
 }
 
-Markers::Markers(const TraceList& traces, const CalibrationState& calibration, QObject* parent)
+Markers::Markers(const Stimulus& stimulus, const TraceList& traces, const CalibrationState& calibration,
+                 QObject* parent)
     : QObject(parent)
+    , stimulus_(stimulus)
     , traces_(traces)
     , calibration_(calibration)
 {
@@ -190,12 +198,12 @@ void Markers::searchMarker(MarkerSearch kind)
 void Markers::refreshMarkers()
 {
     const Sweep points = data();
+    const SweepRequest next = stimulus_.buildSweepRequest();
     for (Marker& marker : markers_) {
         if (!marker.on || points.isEmpty())
             continue;
-        const bool inside =
-            marker.freq >= points.first().freq - kEndToleranceHz && marker.freq <= points.last().freq + kEndToleranceHz;
-        if (!inside)
+        if (!isWithin(marker.freq, points.first().freq, points.last().freq) &&
+            !isWithin(marker.freq, next.start, next.stop))
             marker.freq = middleFrequency(points);
         if (marker.tracking != MarkerSearch::None)
             marker.freq = searchResultHz(marker, marker.tracking);

@@ -10,6 +10,7 @@
 #include <optional>
 
 class CalibrationState;
+class Stimulus;
 class TraceList;
 struct PaneMarker;
 
@@ -26,7 +27,8 @@ class Markers : public QObject, public SettingsOwner
     Q_OBJECT
 
 public:
-    Markers(const TraceList& traces, const CalibrationState& calibration, QObject* parent = nullptr);
+    Markers(const Stimulus& stimulus, const TraceList& traces, const CalibrationState& calibration,
+            QObject* parent = nullptr);
 
     const std::array<Marker, kMarkerCount>& markers() const { return markers_; }
     int selectedMarker() const { return selectedMarker_; }
@@ -71,7 +73,8 @@ public:
     void onMarkerDragged(int point);
     void searchMarker(MarkerSearch kind);
 
-    /// Brings the markers into the present sweep and repeats the searches of those that track.
+    /// Brings the markers into the present sweep and repeats the searches of those that track. A marker within the
+    /// range that is about to be swept waits there, or a sweep from before would displace those of a settings file.
     void refreshMarkers();
 
     void collectSettings(Settings& settings) const override;
@@ -89,6 +92,7 @@ private:
     double searchResultHz(const Marker& marker, MarkerSearch kind) const;
     void publish();
 
+    const Stimulus& stimulus_;
     const TraceList& traces_;
     const CalibrationState& calibration_;
     std::array<Marker, kMarkerCount> markers_;

@@ -121,6 +121,7 @@ TEST_F(ProfilesTest, AnExportedFileBringsTheSettingsBackAndToTheDevice)
     rig.click("Files", "Export settings...");
 
     rig.setStimulus(1, 30, 11);
+    rig.sweep();
     rig.choose(rig.get<QComboBox>("powerCombo"), "0");
     rig.choose(rig.get<QComboBox>("languageCombo"), "English");
     rig.click("Files", "Import settings...");

@@ -62,7 +62,7 @@ protected:
     DisplayOptions options;
     Memories memories{calibration};
     References references{status, &window};
-    Markers markers{traces, calibration};
+    Markers markers{stimulus, traces, calibration};
     Limits limits{traces, calibration};
     Analysis analysis{calibration, markers};
     ChartGrid charts{traces, options, memories, references, markers, limits, &window};
