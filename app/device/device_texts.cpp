@@ -15,7 +15,7 @@ QString linkName(const DeviceService& service, const VnaInfo& info)
 
 QString temperatureText(double celsius)
 {
-    return celsius == DeviceService::kNoTemperatureC ? QString("—") : QString::number(celsius, 'f', 1);
+    return celsius == kNoTemperatureC ? QString("—") : QString::number(celsius, 'f', 1);
 }
 
 } // namespace

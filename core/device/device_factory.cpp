@@ -18,9 +18,9 @@ constexpr int kKestelProbeMs = 800;
 
 bool answersAsMorva(SerialLink& link)
 {
-    link.write(QByteArray(8, '\x00')); // NOPs bring the command parser back to a frame boundary.
-    link.write(QByteArray(1, '\x0D')); // INDICATE
-    return link.readExactly(1, kMorvaProbeMs) == "2";
+    link.write(morva::resyncFrame());
+    link.write(morva::indicateFrame());
+    return link.readExactly(1, kMorvaProbeMs).startsWith(morva::kIndicateReply);
 }
 
 bool answersAsKestel(SerialLink& link)

@@ -50,6 +50,9 @@ struct LinkStats
     double lastSweepMs = 0.0; ///< 0: unknown.
 };
 
+/// The temperature of a device that has reported none.
+inline constexpr double kNoTemperatureC = -1000.0;
+
 /// The family of a device. This is not the index of a settings profile.
 enum class DeviceKind { None = 0, Kestel = 1, Morva = 2, Sabrel = 3, Simulator = 4 };
 

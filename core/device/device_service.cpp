@@ -3,6 +3,7 @@
 #include "core/base/error_text.h"
 #include "core/base/log.h"
 #include "core/device/device_factory.h"
+#include "core/device/driver_errors.h"
 #include "core/device/kestel/kestel_vna.h"
 #include "core/device/morva/morva_vna.h"
 #include "core/device/sabrel/sabrel_vna_device.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr quint64 kBlockingSweepId = 0;
-constexpr auto kNotConnected = "Not connected";
 constexpr auto kShuttingDown = "Device service is shutting down.";
 constexpr auto kShutDown = "Device service is shut down.";
 
@@ -356,7 +356,7 @@ Sweep DeviceService::sweep(const SweepRequest& request, QString* error)
 Sweep DeviceService::sweepImpl(const SweepRequest& request, quint64 id, QString* error)
 {
     if (!device_ || !device_->isOpen())
-        *error = kNotConnected;
+        *error = kNotConnectedText;
     else if (device_->maxPoints() == 0)
         *error = "The connected device is in firmware update mode.";
     else if (isFlashing())
@@ -472,7 +472,7 @@ void DeviceService::setSimImportedData(const Sweep& points, bool twoPort)
 bool DeviceService::setClock(qint64 secsSinceEpoch, QString* error)
 {
     bool ok = false;
-    QString reason = kNotConnected;
+    QString reason = kNotConnectedText;
     callPaused([&](VnaDevice& device) { ok = device.setClock(secsSinceEpoch, &reason); });
     return report(ok, reason, error);
 }
@@ -490,7 +490,7 @@ double DeviceService::batteryVoltage()
 bool DeviceService::screenshot(Screenshot* out, QString* error)
 {
     bool ok = false;
-    QString reason = kNotConnected;
+    QString reason = kNotConnectedText;
     callPaused([&](VnaDevice& device) {
         reason.clear();
         ok = device.screenshot(out, &reason);
@@ -504,7 +504,7 @@ void DeviceService::requestScreenshot()
         Screenshot shot;
         QString error;
         if (!device_ || !device_->isOpen()) {
-            error = kNotConnected;
+            error = kNotConnectedText;
         } else if (screenshot(&shot, &error) && shot.width > 0) {
             emit screenshotReady(shot, {});
             return;

@@ -41,9 +41,6 @@ class DeviceService : public QObject
     Q_OBJECT
 
 public:
-    /// `sabrelTemperatureC` while there is no reading.
-    static constexpr double kNoTemperatureC = -1000.0;
-
     explicit DeviceService(DeviceServiceOptions options = {}, QObject* parent = nullptr);
     ~DeviceService() override;
 
@@ -125,6 +122,7 @@ public:
     int ifBandwidth() const { return status().ifBandwidth; }
     QList<int> ifBandwidths() const { return status().ifBandwidths; }
     double sabrelPowerDbm() const { return status().sabrelPowerDbm; }
+    /// `kNoTemperatureC` while there is no reading.
     double sabrelTemperatureC() const { return status().sabrelTemperatureC; }
     /// Empty unless the device is the simulator.
     std::optional<SimDut> simDut() const { return status().simDut; }

@@ -2,6 +2,7 @@
 
 #include "core/base/error_text.h"
 #include "core/base/log.h"
+#include "core/device/throttle.h"
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
@@ -9,7 +10,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 
 #include <sys/ioctl.h>
 
@@ -25,10 +25,8 @@ constexpr int kPortListIntervalMs = 500;
 /// Listing the ports is slow, so all links together do it once in an interval at most.
 bool mayListPorts()
 {
-    static std::atomic<qint64> nextMs = 0;
-    const qint64 nowMs = QDeadlineTimer::current().deadline();
-    qint64 dueMs = nextMs;
-    return nowMs >= dueMs && nextMs.compare_exchange_strong(dueMs, nowMs + kPortListIntervalMs);
+    static Throttle throttle(kPortListIntervalMs);
+    return throttle.pass();
 }
 
 bool systemHoldsOutput(const QSerialPort& port)

@@ -2,6 +2,7 @@
 
 #include "core/base/error_text.h"
 #include "core/base/log.h"
+#include "core/device/driver_errors.h"
 
 #include <QDateTime>
 #include <QSize>
@@ -20,7 +21,6 @@ constexpr int kImageMs = 15'000;
 constexpr int kPromptAfterImageMs = 1000;
 constexpr int kImageStartBytes = 16;
 constexpr int kMaxPower = 3;
-constexpr auto kNotOpen = "Device is not open.";
 
 /// Why a capture that begins with these bytes cannot be shown; empty for raw pixels.
 QString imageRefusal(const QByteArray& start)
@@ -194,7 +194,7 @@ double KestelVna::batteryVoltage()
 bool KestelVna::setClock(qint64 secsSinceEpoch, QString* error)
 {
     if (!isOpen())
-        return fail(error, kNotOpen);
+        return fail(error, kNotOpenText);
     for (const auto& [name, value] : kestelClockFields(QDateTime::fromSecsSinceEpoch(secsSinceEpoch))) {
         if (!command(QString("time %1 %2").arg(name).arg(value), kCommandMs, error))
             return false;
@@ -205,7 +205,7 @@ bool KestelVna::setClock(qint64 secsSinceEpoch, QString* error)
 bool KestelVna::screenshot(Screenshot* out, QString* error)
 {
     if (!isOpen())
-        return fail(error, kNotOpen);
+        return fail(error, kNotOpenText);
     const QSize size = largeModel_ ? QSize(480, 320) : QSize(320, 240);
     const int pixels = size.width() * size.height();
     const int bytes = 2 * pixels;

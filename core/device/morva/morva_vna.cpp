@@ -2,16 +2,16 @@
 
 #include "core/base/error_text.h"
 #include "core/base/log.h"
+#include "core/device/driver_errors.h"
 #include "core/device/morva/morva_bootloader.h"
 #include "core/device/morva/morva_collector.h"
+#include "core/device/throttle.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
-#include <atomic>
 
 using namespace morva;
 
@@ -41,32 +41,7 @@ constexpr int kMaxCwEmptyReads = 4;
 constexpr int kTraceAfterMs = 150;
 constexpr int kTraceLength = 512;
 
-constexpr auto kNotOpen = "Device is not open.";
-constexpr auto kCancelled = "Sweep cancelled.";
 constexpr auto kDisappeared = "device disappeared (cable unplugged?)";
-
-/// Lets one kind of log line through once in an interval.
-class Throttle
-{
-public:
-    explicit Throttle(int intervalMs)
-        : intervalMs_(intervalMs)
-    {
-    }
-
-    bool pass()
-    {
-        const qint64 nowMs = QDeadlineTimer::current().deadline();
-        if (nowMs <= closedUntilMs_)
-            return false;
-        closedUntilMs_ = nowMs + intervalMs_;
-        return true;
-    }
-
-private:
-    int intervalMs_;
-    std::atomic<qint64> closedUntilMs_ = 0;
-};
 
 void logProgress(const Collector::Tally& tally, qint64 elapsedMs, const QString& trace)
 {
@@ -237,7 +212,7 @@ double MorvaVna::batteryVoltage()
 bool MorvaVna::screenshot(Screenshot* out, QString* error)
 {
     if (!isOpen())
-        return fail(error, kNotOpen);
+        return fail(error, kNotOpenText);
     resync();
     QThread::msleep(kScreenSettleMs);
     link_.discardInput();
@@ -265,7 +240,7 @@ bool MorvaVna::screenshot(Screenshot* out, QString* error)
 bool MorvaVna::setClock(qint64 secsSinceEpoch, QString* error)
 {
     if (!isOpen())
-        return fail(error, kNotOpen);
+        return fail(error, kNotOpenText);
     write(Opcode::Write4, Register::Clock, secsSinceEpoch);
     return true;
 }
@@ -359,7 +334,7 @@ bool MorvaVna::collect(Collector& collector, QString* error)
 
     for (int reads = 0, emptyReads = 0; collector.missing() > 0 && emptyReads < kMaxEmptyReads; ++reads) {
         if (sweepCancelled())
-            return fail(error, kCancelled);
+            return fail(error, kSweepCancelledText);
         if (reads == maxReads)
             break;
 
@@ -398,7 +373,7 @@ Sweep MorvaVna::sweepLinear(const Grid& grid, QString* error)
     collector.fillGaps();
     logAnomalies(collector, clock.elapsed());
     if (collector.tally().placed == 0)
-        return noSweep(error, "no data from the device (cable unplugged?)");
+        return noSweep(error, kNoDataText);
     if (const int missing = collector.missing(); 2 * missing > grid.points)
         return noSweep(error,
                        QString("device stopped answering (%1 of %2 points missing)").arg(missing).arg(grid.points));
@@ -419,7 +394,7 @@ Sweep MorvaVna::sweepCw(const Grid& grid, QString* error)
 
     for (int emptyReads = 0; result.size() < grid.points && emptyReads < kMaxCwEmptyReads;) {
         if (sweepCancelled())
-            return noSweep(error, kCancelled);
+            return noSweep(error, kSweepCancelledText);
 
         const int sizeBefore = int(result.size());
         const int count = std::min(grid.points - sizeBefore, kCwBlockRecords);

@@ -1,6 +1,7 @@
 #include "core/device/sabrel/sabrel_link.h"
 
 #include "core/base/error_text.h"
+#include "core/device/driver_errors.h"
 #include "core/device/sabrel/sabrel_transport.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ bool SabrelLink::receivePacket(SabrelPacket* out, int timeoutMs, QString* error,
     const qint64 deadlineMs = nowMs() + timeoutMs;
     while (true) {
         if (cancelled && cancelled())
-            return fail(error, "Sweep cancelled.");
+            return fail(error, kSweepCancelledText);
         if (extractPacket(&received_, out, &badChecksums_))
             break;
         const int readMs = windowUntil(deadlineMs, cancelled ? kCancellableReadMs : timeoutMs);

@@ -2,6 +2,7 @@
 
 #include "core/base/error_text.h"
 #include "core/base/log.h"
+#include "core/device/driver_errors.h"
 #include "core/device/sabrel/sabrel_collector.h"
 #include "core/device/sabrel/sabrel_firmware.h"
 #include "core/device/sabrel/sabrel_usb_transport.h"
@@ -15,9 +16,6 @@
 namespace {
 
 using Type = SabrelPacketType;
-
-constexpr int kDefaultIfBandwidthHz = 1000;
-constexpr double kDefaultPowerDbm = -10.0;
 
 constexpr int kDeviceInfoTimeoutMs = 5000;
 constexpr int kStatusTimeoutMs = 3000;
@@ -37,8 +35,6 @@ constexpr int kPageTimeoutMs = 2000;
 constexpr int kApplyTimeoutMs = 10'000;
 constexpr double kProgressErased = 0.02;
 constexpr double kProgressOfPages = 0.96;
-
-constexpr auto kCancelled = "Sweep cancelled.";
 
 SabrelPacket deviceInfoRequest()
 {
@@ -284,7 +280,7 @@ void SabrelVnaDevice::closeLink()
 bool SabrelVnaDevice::checkSweep(double startHz, double stopHz, QString* error) const
 {
     if (!isOpen())
-        return fail(error, "Not connected");
+        return fail(error, kNotConnectedText);
     if (!speaksOurProtocol()) {
         return fail(error, QString("SabrelVNA protocol %1 cannot sweep with host protocol %2. "
                                    "Update the device firmware first.")
@@ -303,7 +299,7 @@ bool SabrelVnaDevice::sendSweepSettings(const SabrelSweepSettings& settings, QSt
         link_.discardInput(kQuietMs);
     }
     if (sweepCancelled())
-        return abandonSweep(kCancelled, error);
+        return abandonSweep(kSweepCancelledText, error);
     if (!link_.sendPacket(Type::SweepSettings, encodeSweepSettings(settings), error))
         return false;
     idle_ = false;
@@ -322,7 +318,7 @@ bool SabrelVnaDevice::startTriggered(SabrelSweepSettings* settings, std::optiona
         if (*firstPoint)
             return true;
         if (sweepCancelled())
-            return abandonSweep(kCancelled, error);
+            return abandonSweep(kSweepCancelledText, error);
         lastSettings_.reset();
     }
     useTriggeredSweep_ = false;
@@ -393,7 +389,7 @@ bool SabrelVnaDevice::collect(SabrelCollector& collector, const std::optional<Sa
         }
         if (!link_.receivePacket(&packet, windowMs, &receiveError, cancelTest_)) {
             if (sweepCancelled())
-                return abandonSweep(kCancelled, error);
+                return abandonSweep(kSweepCancelledText, error);
             if (link_.failed())
                 return fail(error, receiveError);
             if (!acknowledged)

@@ -16,7 +16,6 @@ class SabrelVnaDevice final : public VnaDevice
 {
 public:
     static constexpr quint16 kProtocolVersion = 14;
-    static constexpr double kNoTemperatureC = -1000.0;
 
     /// Talks through libusb.
     SabrelVnaDevice();
@@ -34,7 +33,6 @@ public:
     bool connectionLost() override { return link_.failed(); }
 
     const VnaInfo& info() const override { return info_; }
-    const SabrelDeviceInfo& deviceInfo() const { return deviceInfo_; }
     QString serialNumber() const override { return usbSerial_; }
     bool isFullTwoPort() const override { return true; }
     /// From the last status packet, or `kNoTemperatureC`.
@@ -65,6 +63,9 @@ public:
     bool updateFirmware(const QByteArray& image, const std::function<void(double)>& progress, QString* error);
 
 private:
+    static constexpr int kDefaultIfBandwidthHz = 1000;
+    static constexpr double kDefaultPowerDbm = -10.0;
+
     bool speaksOurProtocol() const { return deviceInfo_.protocol == kProtocolVersion; }
     bool readDeviceInfo(QString* error);
     void updateTemperature(const QByteArray& statusPayload);
@@ -92,7 +93,7 @@ private:
     std::optional<SabrelSweepSettings> lastSettings_; ///< What the device is known to be set to.
     bool continuousMode_ = false;
     bool useTriggeredSweep_ = true; ///< Off for good once the device has failed to follow two triggers.
-    int ifBandwidthHz_ = 1000;
-    double powerDbm_ = -10.0;
+    int ifBandwidthHz_ = kDefaultIfBandwidthHz;
+    double powerDbm_ = kDefaultPowerDbm;
     double temperatureC_ = kNoTemperatureC;
 };

@@ -1,7 +1,8 @@
 #include "core/device/simulator/sim_models.h"
 
+#include "core/base/units.h"
+
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -15,7 +16,7 @@ struct Response
 
 double angular(double hz)
 {
-    return 2.0 * std::numbers::pi * hz;
+    return kTwoPi * hz;
 }
 
 Complex phasor(double magnitude, double radians)
@@ -70,7 +71,7 @@ Response cable(double hz)
 {
     constexpr double kMetres = 3.0;
     const double lossDb = kMetres * 0.0115 * std::sqrt(hz / 100e6);
-    const Complex onePass = phasor(std::pow(10.0, -lossDb / 20.0), -angular(hz) * kMetres / 1.98e8);
+    const Complex onePass = phasor(fromDb(-lossDb), -angular(hz) * kMetres / 1.98e8);
     return {onePass * onePass, onePass};
 }
 

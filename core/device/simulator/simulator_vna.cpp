@@ -2,6 +2,7 @@
 
 #include "core/base/error_text.h"
 #include "core/base/interpolation.h"
+#include "core/device/driver_errors.h"
 #include "core/device/simulator/sim_models.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ Sweep SimulatorVna::sweep(double startHz, double stopHz, int points, QString* er
 {
     if (sweepsUntilDrop_ == 0) {
         linkLost_ = true;
-        fail(error, "no data from the device (cable unplugged?)");
+        fail(error, kNoDataText);
         return {};
     }
     if (sweepsUntilDrop_ > 0)
