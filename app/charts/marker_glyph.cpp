@@ -1,5 +1,7 @@
 #include "app/charts/marker_glyph.h"
 
+#include "core/analysis/marker.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 namespace {
 
 constexpr QSize kGlyphSize(22, 20);
-constexpr int kHighestNumber = 8;
 
 // An equilateral triangle, tip down, in the middle of the pixmap.
 constexpr double kSide = 18.0;
@@ -44,7 +45,7 @@ const QPixmap& markerGlyph(int number, const QColor& fill, const QColor& inner, 
     // A map, because the references handed out must survive later insertions.
     static std::map<std::tuple<int, QRgb, QRgb, bool, bool>, QPixmap> cache;
 
-    number = std::clamp(number, 1, kHighestNumber);
+    number = std::clamp(number, 1, kMarkerCount);
     QPixmap& glyph = cache[{number, fill.rgba(), inner.rgba(), active, delta}];
     if (glyph.isNull())
         glyph = drawGlyph(delta ? QStringLiteral("Δ") : QString::number(number), fill, inner, active);

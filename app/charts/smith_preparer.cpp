@@ -54,11 +54,5 @@ SmithContent SmithPreparer::prepare(const PaneInputs& inputs)
 
 QList<Complex> SmithPreparer::gammas(PointCache& cache, const Sweep& points, SParam param)
 {
-    return cache.get({{points}, param}, [&] {
-        QList<Complex> values;
-        values.reserve(points.size());
-        for (const SweepPoint& point : points)
-            values.append(point.value(param));
-        return values;
-    });
+    return cache.get({{points}, param}, [&] { return sweepValues(points, param); });
 }

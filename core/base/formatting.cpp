@@ -26,20 +26,6 @@ constexpr std::array<SiPrefix, 10> kSiPrefixes{{
     {1e-15, u"f"},
 }};
 
-/// The suffixes that may be typed after a component value.
-constexpr std::array<SiPrefix, 10> kValueSuffixes{{
-    {1e9, u"G"},
-    {1e6, u"M"},
-    {1e3, u"k"},
-    {1.0, u""},
-    {1e-3, u"m"},
-    {1e-6, u"µ"},
-    {1e-6, u"u"},
-    {1e-9, u"n"},
-    {1e-12, u"p"},
-    {1e-15, u"f"},
-}};
-
 /// Lets a value that is about to round up to the next prefix take that prefix.
 constexpr double kPrefixSlack = 0.9999995;
 
@@ -103,10 +89,12 @@ std::optional<double> frequencyFactor(QStringView suffix)
     return std::nullopt;
 }
 
+/// Every prefix below tera may be typed after a component value, and "u" for "µ".
 std::optional<double> valueFactor(QStringView suffix)
 {
-    const auto row = std::ranges::find(kValueSuffixes, suffix.trimmed(), &SiPrefix::symbol);
-    return row != kValueSuffixes.end() ? std::optional(row->factor) : std::nullopt;
+    const QStringView symbol = suffix.trimmed() == u"u" ? u"µ" : suffix.trimmed();
+    const auto row = std::ranges::find(kSiPrefixes.begin() + 1, kSiPrefixes.end(), symbol, &SiPrefix::symbol);
+    return row != kSiPrefixes.end() ? std::optional(row->factor) : std::nullopt;
 }
 
 double scaledOrZero(std::optional<double> number, std::optional<double> factor, bool* ok)

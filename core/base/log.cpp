@@ -54,7 +54,7 @@ QString hexDump(const QByteArray& bytes, int maxBytes)
 
 void logBytes(bool outgoing, const QByteArray& bytes)
 {
-    if (!ioTrace || bytes.isEmpty())
+    if (!ioTraceEnabled() || bytes.isEmpty())
         return;
     const QString arrow = outgoing ? QStringLiteral("→ ") : QStringLiteral("← ");
     logMessage(outgoing ? LogLevel::Tx : LogLevel::Rx, arrow + hexDump(bytes, kMaxLoggedBytes));

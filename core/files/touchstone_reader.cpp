@@ -1,3 +1,4 @@
+#include "core/base/error_text.h"
 #include "core/base/units.h"
 #include "core/files/touchstone.h"
 
@@ -53,6 +54,11 @@ Fields splitFields(const QByteArray& line)
 class Reader
 {
 public:
+    explicit Reader(QString* error)
+        : error_(error)
+    {
+    }
+
     bool read(QStringView text)
     {
         for (QStringView line : text.tokenize(u'\n')) {
@@ -63,29 +69,22 @@ public:
                 return false;
         }
         if (points_.isEmpty())
-            return fail(QStringLiteral("No data lines found."));
+            return fail(error_, "No data lines found.");
         // One frequency throughout is a zero-span measurement.
         if (hasDuplicates_ && points_.first().freq != points_.last().freq)
-            return fail(QStringLiteral("Touchstone sweep contains duplicate frequency points."));
+            return fail(error_, "Touchstone sweep contains duplicate frequency points.");
         return true;
     }
 
     const Sweep& points() const { return points_; }
     bool twoPort() const { return twoPort_; }
-    const QString& error() const { return error_; }
 
 private:
-    bool fail(const QString& reason)
-    {
-        error_ = reason;
-        return false;
-    }
-
     bool readOptions(QStringView line)
     {
         for (const QString& word : line.toString().toUpper().simplified().split(u' ')) {
             if (std::ranges::count(kOtherParameters, QStringView(word)) > 0)
-                return fail(QStringLiteral("Only S-parameter Touchstone files are supported."));
+                return fail(error_, "Only S-parameter Touchstone files are supported.");
             for (const auto& [name, hz] : kFrequencyUnits) {
                 if (word == name)
                     unitHz_ = hz;
@@ -107,7 +106,7 @@ private:
         point.freq = *freq * unitHz_;
         const double previousHz = points_.isEmpty() ? 0.0 : points_.last().freq;
         if (!std::isfinite(point.freq) || point.freq < previousHz)
-            return fail(QStringLiteral("Touchstone frequencies must be finite, nonnegative, and ordered."));
+            return fail(error_, "Touchstone frequencies must be finite, nonnegative, and ordered.");
         if (!points_.isEmpty() && point.freq == previousHz)
             hasDuplicates_ = true;
 
@@ -144,24 +143,22 @@ private:
         return isFinite(value) ? std::optional(value) : std::nullopt;
     }
 
+    QString* error_;
     double unitHz_ = 1.0;
     TouchstoneFormat format_ = TouchstoneFormat::RI;
     Sweep points_;
     bool hasDuplicates_ = false;
     bool twoPort_ = true;
-    QString error_;
 };
 
 } // namespace
 
 bool readTouchstone(const QString& text, Sweep* points, QString* error, bool* twoPort)
 {
-    Reader reader;
+    Reader reader(error);
     const bool ok = reader.read(text);
     *points = ok ? reader.points() : Sweep();
     if (twoPort)
         *twoPort = ok && reader.twoPort();
-    if (error && !ok)
-        *error = reader.error();
     return ok;
 }
