@@ -8,7 +8,7 @@
 #include <optional>
 
 /// Where a value and its members stand in a JSON text. Finding that out converts no number and copies nothing, so it
-/// takes a small part of the time and memory of a parse. An outline points into the text, which must outlive it.
+/// takes a fraction of the time and memory of a parse. An outline points into the text, which must outlive it.
 struct JsonOutline
 {
     QByteArrayView text;
