@@ -98,9 +98,9 @@ void RectPlot::restyle()
     for (QCPAxis* axis : {xAxis, yAxis, yAxis2})
         styleAxis(axis);
     if (frame_.leftTrace >= 0)
-        yAxis->setTickLabelColor(frame_.traces.at(frame_.leftTrace).trace.color);
+        yAxis->setTickLabelColor(themedColor(frame_.traces.at(frame_.leftTrace).trace.color));
     if (frame_.rightTrace >= 0)
-        yAxis2->setTickLabelColor(frame_.traces.at(frame_.rightTrace).trace.color);
+        yAxis2->setTickLabelColor(themedColor(frame_.traces.at(frame_.rightTrace).trace.color));
     xAxis->setLabel(translate(frame_.keyTitle));
     yAxis->setLabel(translate(frame_.valueTitle));
     replot(rpQueuedReplot);
