@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -38,6 +39,12 @@ Entries paramsOfType(const QJsonArray& standards, const QString& type)
             entries.append(entry["params"].toObject());
     }
     return entries;
+}
+
+bool fitsPicoUnits(const QJsonObject& loadParams)
+{
+    const CalStandard load = kitFromCalkitJson({}, {}, loadParams, {}, {}).load;
+    return std::isfinite(load.lPh) && std::isfinite(load.cParallel);
 }
 
 bool isFemale(const QJsonObject& params)
@@ -78,6 +85,8 @@ bool readCalkit(const QString& text, CalKit* kit, CalKit* maleKit, CalKit* femal
     const QJsonObject thru = paramsOfType(standards, "Through").value(0);
     if (opens.isEmpty() || shorts.isEmpty() || loads.isEmpty())
         return fail(error, "Calibration kit is missing OPEN / SHORT / LOAD standards.");
+    if (!std::ranges::all_of(loads, fitsPicoUnits))
+        return fail(error, "Calibration kit has a LOAD value that is out of range.");
 
     if (opens.size() > 1 || shorts.size() > 1 || loads.size() > 1) {
         if (hasVariants)

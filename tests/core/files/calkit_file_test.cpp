@@ -79,6 +79,9 @@ TEST(CalkitFile, RefusesOtherDocumentsAndKeepsTheKit)
         {"[]", foreign},
         {R"({"standards": {"type": "Open"}})", foreign},
         {withStandards(R"({"type": "open"})"), "Calibration kit is missing OPEN / SHORT / LOAD standards."},
+        // Finite in farads, but not in picofarads.
+        {withStandards(R"({"type": "Open"}, {"type": "Load", "params": {"Cparallel": 1e308}})"),
+         "Calibration kit has a LOAD value that is out of range."},
     };
     for (const auto& [text, message] : cases) {
         CalKit kit = lossyKit();
