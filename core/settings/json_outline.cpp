@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int kMaxNesting = 64;
-
 QJsonValue parseValue(QByteArrayView text)
 {
     // Qt parses whole documents only.
@@ -27,10 +25,11 @@ bool isWordCharacter(char c)
 class Scanner
 {
 public:
-    Scanner(QByteArrayView text, int depth)
+    Scanner(QByteArrayView text, int depth, int maxNesting)
         : at_(text.begin())
         , end_(text.end())
         , depth_(depth)
+        , maxNesting_(maxNesting)
     {
     }
 
@@ -64,7 +63,7 @@ private:
     bool value(JsonOutline* outline, int nesting)
     {
         skipWhile<isBlank>();
-        if (at_ == end_ || nesting > kMaxNesting)
+        if (at_ == end_ || nesting > maxNesting_)
             return false;
         const char* start = at_;
         bool ok = false;
@@ -128,6 +127,7 @@ private:
     const char* at_;
     const char* end_;
     int depth_;
+    int maxNesting_;
 };
 
 } // namespace
@@ -138,13 +138,13 @@ QJsonValue JsonOutline::value(const QString& name) const
     return member == members.end() ? QJsonValue(QJsonValue::Undefined) : parseValue(member->second.text);
 }
 
-std::optional<JsonOutline> outlineJson(QByteArrayView text, int depth)
+std::optional<JsonOutline> outlineJson(QByteArrayView text, int depth, int maxNesting)
 {
     constexpr QByteArrayView kByteOrderMark("\xef\xbb\xbf");
     if (text.startsWith(kByteOrderMark))
         text = text.sliced(kByteOrderMark.size());
     JsonOutline root;
-    if (!Scanner(text, depth).document(&root))
+    if (!Scanner(text, depth, maxNesting).document(&root))
         return std::nullopt;
     return root;
 }

@@ -20,6 +20,9 @@ struct JsonOutline
     QJsonValue value(const QString& name) const;
 };
 
+/// How many objects and arrays a value may lie within. More count as a broken structure.
+inline constexpr int kMaxJsonNesting = 64;
+
 /// Outlines `depth` levels of objects. Empty when the structure is broken at any depth; numbers, words and the inside
 /// of strings are only checked when they are parsed.
-std::optional<JsonOutline> outlineJson(QByteArrayView text, int depth);
+std::optional<JsonOutline> outlineJson(QByteArrayView text, int depth, int maxNesting = kMaxJsonNesting);

@@ -31,9 +31,10 @@ QString whyUnreadable(const QByteArray& text)
                                                    : "Calibration slot file must contain a JSON object.";
 }
 
-bool isCalibration(const JsonOutline& outline)
+/// Migrating moves a calibration deeper, to below its slot's "cal". It must not make the whole file unreadable there.
+bool canMigrate(const JsonOutline& calibration)
 {
-    return outline.members.contains("freqs");
+    return calibration.members.contains("freqs") && outlineJson(calibration.text, 0, kMaxJsonNesting - kSlotDepth - 1);
 }
 
 /// The form in which migrated slots are kept.
@@ -46,7 +47,7 @@ std::optional<SlotsFile> readLegacy(const JsonOutline& root, SlotsFileError* err
 {
     SlotsFile file;
     for (const auto& [name, slot] : root.members) {
-        if (!isCalibration(slot))
+        if (!canMigrate(slot))
             return refuse(error, "Unsupported legacy calibration slot file format.");
         file.of(Profile::Morva).insert(name, wrapped(slot));
         file.legacy = true;
@@ -115,7 +116,7 @@ QByteArray slotsFileText(const SlotsFile& file)
 SlotTexts parseSingleSlotFile(const QByteArray& text)
 {
     const std::optional<JsonOutline> root = outlineJson(text, 1);
-    if (!root || !isCalibration(*root))
+    if (!root || !canMigrate(*root))
         return {};
     return {{root->value("name").toString("Imported"), wrapped(*root)}};
 }

@@ -128,6 +128,18 @@ TEST(SlotsFile, NoTruncationPassesForAWholeFile)
         EXPECT_FALSE(parseSlotsFile(whole.first(length), &error)) << length;
 }
 
+TEST(SlotsFile, MigratesNoSlotThatWouldMakeTheNewFileUnreadable)
+{
+    SlotsFileError error;
+    for (const int depth : {1, 58, 59, 60, 61, 62, 63, 64, 65}) {
+        const QByteArray slot = R"({"freqs": )" + QByteArray(depth, '[') + QByteArray(depth, ']') + '}';
+        SlotsFile file = parseSlotsFile(R"({"A": )" + slot + '}', &error).value_or(SlotsFile());
+        EXPECT_TRUE(parseSlotsFile(slotsFileText(file), &error)) << depth;
+        file.of(Profile::Morva) = parseSingleSlotFile(slot);
+        EXPECT_TRUE(parseSlotsFile(slotsFileText(file), &error)) << depth;
+    }
+}
+
 TEST_F(Slots, AFileWithoutProfilesIsBackedUpOnceAndBecomesTheMorvas)
 {
     const QByteArray legacy = text({{"A", document}, {"B", document}});
