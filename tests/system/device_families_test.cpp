@@ -1,0 +1,100 @@
+#include "tests/support/emulator.h"
+#include "tests/support/printers.h"
+#include "tests/support/testbed/plugged_analyser.h"
+#include "tests/support/wait.h"
+#include "tests/system/desktop.h"
+#include "tests/system/program.h"
+#include "tests/system/saved_files.h"
+
+#include <QThread>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kMsPerPoint = 0.5;
+
+/// Beyond the 900 MHz that the program allows a KestelVNA or MorvaVNA while it knows no better.
+constexpr SweepRange kRange{1240, 1300, 201};
+constexpr double kMiddleHz = 1270e6;
+
+class EachFamily : public testing::TestWithParam<Profile>
+{
+protected:
+    /// Waits until the analyser is half way through a sweep, and has it run `action` there, on its own thread.
+    void inMidSweep(const std::function<void()>& action)
+    {
+        analyser.rig.setNetwork([this, action](double hz) {
+            if (hz == kMiddleHz) {
+                action();
+                reachedMiddle_ = true;
+            }
+            return networks::asymmetric()(hz);
+        });
+        require(waitUntil([this] { return reachedMiddle_.load(); }), "The analyser does not sweep");
+    }
+
+private:
+    std::atomic<bool> reachedMiddle_ = false;
+
+protected:
+    PluggedAnalyser analyser{GetParam(), kMsPerPoint};
+    AutoSaveFolder saved{GetParam(), kRange};
+    Desktop desktop;
+};
+
+TEST_P(EachFamily, IsFoundAndSweptAndItsSavedFileHoldsTheNetwork)
+{
+    Program program(desktop, {}, "auto");
+    const QString file = saved.awaitFile(1);
+    program.quit();
+
+    EXPECT_EQ(saved.files().size(), 1);
+    EXPECT_EQ(file.right(3), GetParam() == Profile::Sabrel ? "s2p" : "s1p");
+    expectNetworkInFile(file, networks::asymmetric(), kRange);
+}
+
+TEST_P(EachFamily, ResumesTheSameRangeAfterItsCableWasPulledInMidSweep)
+{
+    Program program(desktop, {"--run"}, analyser.portId());
+    saved.awaitFile(2);
+    inMidSweep([this] { analyser.emulator().setMute(true); });
+    analyser.unplug();
+    desktop.see(kMainWindow, "Not connected");
+    const QStringList before = saved.files();
+
+    const Network another = networks::reflections({0.25, -0.5}, {-0.1, 0.6});
+    analyser.rig.setNetwork(another);
+    analyser.plug();
+    saved.awaitFile(before.size() + 3);
+    program.quit();
+
+    expectNetworkInFile(before.last(), networks::asymmetric(), kRange);
+    expectNetworkInFile(saved.files().at(before.size()), another, kRange);
+}
+
+TEST_P(EachFamily, ClosingInMidSweepExitsCleanly)
+{
+    Program program(desktop, {"--run"}, "auto");
+    saved.awaitFile(1);
+    // From here on the analyser spends nearly all its time in the middle of a sweep.
+    inMidSweep([] { QThread::msleep(500); });
+    desktop.click(kMainWindow, "✕");
+    program.expectCleanExit();
+}
+
+TEST_P(EachFamily, ClosingWhileItHangsInMidSweepExitsCleanly)
+{
+    Program program(desktop, {"--run"}, "auto");
+    saved.awaitFile(1);
+    inMidSweep([this] { analyser.emulator().setMute(true); });
+    desktop.click(kMainWindow, "✕");
+    program.expectCleanExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(System, EachFamily, testing::ValuesIn(kProfiles),
+                         [](const auto& each) { return profileName(each.param).toStdString(); });
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "tests/system/program.h"
+
+#include "tests/support/testbed/testbed.h"
+#include "tests/system/desktop.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+QProcessEnvironment programEnvironment(const Desktop& desktop, const QString& autoConnect)
+{
+    QProcessEnvironment environment = testbedEnvironment();
+    for (const QString& name : environment.keys()) {
+        if (name.startsWith("QUARLYN_"))
+            environment.remove(name);
+    }
+    environment.insert(desktop.environment());
+    environment.insert("QUARLYN_AUTOCONNECT", autoConnect);
+    return environment;
+}
+
+} // namespace
+
+Program::Program(const Desktop& desktop, const QStringList& arguments, const QString& autoConnect)
+    : desktop_(desktop)
+    , process_(QUARLYN_PROGRAM, arguments, programEnvironment(desktop, autoConnect))
+{
+}
+
+Program::~Program()
+{
+    if (testing::Test::HasFailure() || std::uncaught_exceptions() > 0)
+        std::fprintf(stderr, "The program's standard error:\n%s\n",
+                     (errors_ + process_.readAllStandardError()).constData());
+}
+
+void Program::quit()
+{
+    desktop_.click(kMainWindow, "☰");
+    desktop_.press({"f", "q"});
+    expectCleanExit();
+}
+
+void Program::expectCleanExit()
+{
+    process_.awaitEnd();
+    errors_ += process_.readAllStandardError();
+    EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process_.exitCode(), 0);
+    for (const char* report : {"Sanitizer", "runtime error", "QObject::", "QThread"})
+        EXPECT_FALSE(errors_.contains(report)) << report;
+}
+
+void Program::killWhenAFileReaches(qint64 bytes)
+{
+    const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+    require(prlimit(pid_t(process_.processId()), RLIMIT_FSIZE, &limit, nullptr) == 0, "Cannot limit the file size");
+}
+
+void Program::expectKilledWhileWriting()
+{
+    process_.awaitEnd();
+    EXPECT_EQ(process_.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(process_.exitCode(), SIGXFSZ);
+}

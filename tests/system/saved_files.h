@@ -1,0 +1,39 @@
+#pragma once
+
+// What the program leaves on the disk, and what a test puts there for it.
+
+#include "core/settings/profile.h"
+#include "tests/support/measurement_rig.h"
+
+#include <QTemporaryDir>
+
+struct SweepRange
+{
+    int startMHz = 0;
+    int stopMHz = 0;
+    int points = 0;
+};
+
+/// Expects that scikit-rf finds `network` on exactly this range in a Touchstone file: S11 in an .s1p, all four
+/// parameters in an .s2p.
+void expectNetworkInFile(const QString& path, const Network& network, const SweepRange& range);
+
+/// Throws if the file cannot be read.
+QByteArray fileBytes(const QString& path);
+
+/// The folder into which the program saves every sweep.
+class AutoSaveFolder
+{
+public:
+    /// Sets the family's stored profile to this range, with auto-save on. Another family's profile stays the active
+    /// one, so that connecting has to switch.
+    AutoSaveFolder(Profile family, const SweepRange& range);
+
+    /// The paths of the Touchstone files, oldest first.
+    QStringList files() const;
+    /// Waits for the `count`th file, and returns its path.
+    QString awaitFile(qsizetype count) const;
+
+private:
+    QTemporaryDir folder_;
+};

@@ -1,0 +1,194 @@
+#include "tests/support/printers.h"
+#include "tests/support/testbed/plugged_analyser.h"
+#include "tests/support/wait.h"
+#include "tests/system/desktop.h"
+#include "tests/system/program.h"
+#include "tests/system/saved_files.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr SweepRange kBand{400, 500, 201};
+constexpr double kResonanceHz = 435e6;
+
+/// A series circuit of 75 Ω and Q = 20. At resonance it reflects 0.2, which is −13.98 dB.
+SweepPoint antenna(double hz)
+{
+    const Complex ohms = 75.0 * Complex(1.0, 20.0 * (hz / kResonanceHz - kResonanceHz / hz));
+    return {hz, (ohms - 50.0) / (ohms + 50.0), {}, {}, {}};
+}
+
+/// Without the comments, which tell the time.
+QByteArrayList dataLines(const QString& path)
+{
+    QByteArrayList lines = fileBytes(path).split('\n');
+    lines.removeIf([](const QByteArray& line) { return line.startsWith('!'); });
+    return lines;
+}
+
+class UsersDay : public testing::Test
+{
+protected:
+    UsersDay()
+    {
+        analyser.rig.setErrorBox(typicalErrors);
+        analyser.rig.setNetwork(antenna);
+    }
+
+    /// The marker table has no rows before the first sweep.
+    void connectDevice() const
+    {
+        desktop.click(kMainWindow, "Connect");
+        desktop.see(kMainWindow, "M1");
+    }
+
+    void setBand() const
+    {
+        desktop.click(kMainWindow, "Stimulus");
+        desktop.fill("Stimulus", "Stop (MHz)", QString::number(kBand.stopMHz));
+        desktop.fill("Stimulus", "Start (MHz)", QString::number(kBand.startMHz));
+        desktop.fill("Stimulus", "Custom points", QString::number(kBand.points));
+    }
+
+    void calibrate()
+    {
+        desktop.click(kMainWindow, "Calibrate");
+        for (const auto& [button, reflection] : {std::pair{"Open", 1.0}, {"Short", -1.0}, {"Load", 0.0}}) {
+            analyser.rig.setNetwork(networks::reflections(reflection));
+            desktop.click("Calibrate", button);
+            desktop.see("Calibrate", QString(button) + " ✓");
+        }
+        analyser.rig.setNetwork(antenna);
+        desktop.click("Calibrate", "Done (apply)");
+        desktop.see(kMainWindow, "Calibrated");
+    }
+
+    void saveAs(const QString& path) const
+    {
+        desktop.click(kMainWindow, "☰");
+        desktop.press({"f", "Return"});
+        desktop.fill("Save S1P", "File name:", path);
+    }
+
+    QString save(const QString& name) const
+    {
+        const QString path = documents.filePath(name);
+        saveAs(path);
+        require(waitUntil([&] { return QFile::exists(path); }), name + " is not saved");
+        return path;
+    }
+
+    PluggedAnalyser analyser{Profile::Morva};
+    QTemporaryDir documents;
+    Desktop desktop;
+};
+
+TEST_F(UsersDay, RangeCalibrationAndMarkerAreThereAgainNextMorning)
+{
+    Program today(desktop);
+    connectDevice();
+    setBand();
+    calibrate();
+    desktop.click(kMainWindow, "Markers");
+    desktop.click("Markers", "M2");
+    desktop.fill("Markers", "Frequency", "435M");
+    desktop.click(kMainWindow, "Sweep");
+    desktop.see(kMainWindow, "-13.98 dB");
+    const QString first = save("today.s1p");
+    today.quit();
+    expectNetworkInFile(first, antenna, kBand);
+
+    analyser.plug();
+    Program tomorrow(desktop);
+    connectDevice();
+    for (const char* text : {"Calibrated", "M2", "435.000000 MHz", "-13.98 dB"})
+        desktop.see(kMainWindow, text);
+    const QString second = save("tomorrow.s1p");
+    tomorrow.quit();
+    EXPECT_EQ(dataLines(second), dataLines(first));
+}
+
+using KilledWhileSaving = UsersDay;
+
+TEST_F(KilledWhileSaving, TheSessionKeepsItsCalibration)
+{
+    Program first(desktop);
+    connectDevice();
+    setBand();
+    calibrate();
+    first.quit();
+
+    // Showing the log gives the closing window something to store. Only keys follow the limit, since a save of the
+    // program's own accord may end it sooner.
+    Program second(desktop);
+    connectDevice();
+    second.killWhenAFileReaches(fileBytes(QSettings().fileName()).size() / 2);
+    desktop.press({"ctrl+l", "alt+F4"});
+    second.expectKilledWhileWriting();
+
+    analyser.plug();
+    Program third(desktop);
+    connectDevice();
+    desktop.see(kMainWindow, "Calibrated");
+    const QString file = save("antenna.s1p");
+    third.quit();
+    expectNetworkInFile(file, antenna, kBand);
+}
+
+TEST_F(KilledWhileSaving, TheNamedCalibrationsStayAsTheyWere)
+{
+    Program first(desktop);
+    connectDevice();
+    calibrate();
+    desktop.fill("Calibrate", "Save", "Bench");
+    desktop.see("Calibrate", "Recall");
+    const QString file = QStandardPaths::locate(QStandardPaths::AppDataLocation, "cal-slots.json");
+    const QByteArray oneSlot = fileBytes(file);
+
+    first.killWhenAFileReaches(oneSlot.size() * 3 / 2);
+    desktop.fill("Calibrate", "Save", "Roof");
+    first.expectKilledWhileWriting();
+    EXPECT_TRUE(fileBytes(file) == oneSlot);
+
+    Program second(desktop);
+    desktop.click(kMainWindow, "Calibrate");
+    desktop.see("Calibrate", "Bench");
+    second.quit();
+}
+
+TEST_F(KilledWhileSaving, AFileThatWasToBeReplacedStaysAsItWas)
+{
+    Program program(desktop);
+    connectDevice();
+    desktop.click(kMainWindow, "Stimulus");
+    desktop.fill("Stimulus", "Custom points", "1001"); // far longer than the settings file
+    desktop.click(kMainWindow, "Sweep");
+    desktop.see(kMainWindow, "1001 pts");
+    const QString file = save("antenna.s1p");
+    const QByteArray before = fileBytes(file);
+
+    program.killWhenAFileReaches(before.size() - 1);
+    saveAs(file);
+    desktop.seeFocusOn("Save S1P", "No");
+    desktop.press({"alt+y"});
+    program.expectKilledWhileWriting();
+    EXPECT_TRUE(fileBytes(file) == before);
+}
+
+TEST_F(KilledWhileSaving, AutoSaveLeavesOnlyWholeFiles)
+{
+    constexpr SweepRange kLongSweep{400, 500, 1001};
+    analyser.rig.setErrorBox({});
+    const AutoSaveFolder saved(Profile::Morva, kLongSweep);
+    Program program(desktop, {"--run"}, "auto");
+    program.killWhenAFileReaches(fileBytes(saved.awaitFile(2)).size() - 1);
+    program.expectKilledWhileWriting();
+    expectNetworkInFile(saved.files().last(), antenna, kLongSweep);
+}
+
+} // namespace
