@@ -4,14 +4,12 @@
 #include "app/ui/named.h"
 #include "app/ui/prompts.h"
 #include "app/ui/saved_toast.h"
-#include "app/ui/status_line.h"
 #include "app/ui/translate.h"
 #include "app/ui/user_files.h"
 #include "core/files/calkit_file.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -86,7 +84,7 @@ KitSection::KitSection(CalibrationState& calibration, StatusLine& status)
     loadCFirstCheck_ = named("loadCFirstCheck", form().add(makeCheckBox("Load C first (C− before L)")));
     connect(loadCFirstCheck_, &QCheckBox::toggled, this, &KitSection::applyKitEdits);
 
-    kitLabel_ = named("kitLabel", form().add(makeNameLabel()));
+    kitLabel_ = named("kitLabel", form().add(makeReportLabel()));
 
     connect(&calibration, &CalibrationState::changed, this, &KitSection::showKit);
     syncKitWidgets(calibration.kit());
@@ -155,12 +153,8 @@ void KitSection::importKit()
         prompts().openFile(this, translate("Import coefficients"), "SabrelVNA calkit (*.calkit *.json)");
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        status_.show("Cannot open {0}", {path});
-        return;
-    }
-    if (std::optional<CalKit> kit = chooseKit(QString::fromUtf8(file.readAll()))) {
+    const std::optional<QString> text = readTextFile(path, status_);
+    if (std::optional<CalKit> kit = text ? chooseKit(*text) : std::nullopt) {
         if (kit->name.isEmpty())
             kit->name = "Imported kit";
         syncKitWidgets(*kit);

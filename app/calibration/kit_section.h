@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/calibration/panel_section.h"
+#include "app/ui/panel_section.h"
 #include "core/calibration/cal_kit.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/calibration/panel_section.h"
 #include "app/calibration/standard_index.h"
+#include "app/ui/panel_section.h"
 #include "core/calibration/port_extension.h"
 
 class CalibrationState;

@@ -64,7 +64,7 @@ void SlotsSection::rebuildCalSlotList()
 
 QWidget* SlotsSection::makeSlotRow(const QString& name)
 {
-    QLabel* label = makeNameLabel();
+    QLabel* label = makeReportLabel();
     setLiteralText(label, name);
     setLiteralToolTip(label, name);
     QPushButton* recallButton = button("recallSlotButton", "Recall", [this, name] { loadCalSlot(name); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/calibration/panel_section.h"
+#include "app/ui/panel_section.h"
 #include "core/settings/named_slots.h"
 
 #include <optional>

@@ -64,7 +64,7 @@ void StandardsSection::addStandards()
 
 void StandardsSection::addStagingButtons()
 {
-    calStatusLabel_ = named("calStatusLabel", makeNameLabel());
+    calStatusLabel_ = named("calStatusLabel", makeReportLabel());
     calResetButton_ = button(
         "calResetButton", "Reset", [this] { calibration_.clearCal(); },
         "Drop the staged measurements and the active calibration");

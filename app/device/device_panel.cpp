@@ -21,15 +21,6 @@ namespace {
 constexpr int kGroupSpacingPx = 4;
 constexpr int kMinPortComboWidthPx = 140;
 
-/// A label for text from outside, which takes no room while empty and never widens the panel.
-QLabel* makeReportLabel(LabelStyle style)
-{
-    QLabel* label = makeLabel({}, style);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setWordWrap(true);
-    return label;
-}
-
 void report(QLabel* label, const QString& text)
 {
     setLiteralText(label, text);

@@ -28,10 +28,9 @@ void showRow(QWidget* control, bool visible, bool enabled = true)
 } // namespace
 
 DeviceSettingsSection::DeviceSettingsSection(const DeviceService& service, DeviceSettings& settings, QWidget* parent)
-    : QWidget(parent)
+    : PanelSection(parent)
     , service_(service)
     , settings_(settings)
-    , form_(PanelForm::section(this))
 {
     const QList<ComboItem> levels{{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}};
     ifAverageCombo_ = addCombo("ifAverageCombo", "IF averaging", ifAverageItems(), &DeviceSettings::setMorvaIfAverage);
@@ -48,7 +47,7 @@ DeviceSettingsSection::DeviceSettingsSection(const DeviceService& service, Devic
     // Without keyboard tracking, or typing "-30" would put out −3 dBm first.
     powerDbmSpin_ =
         named("powerDbmSpin", makeSpin({.min = -327.68, .max = 327.67, .step = 0.25, .keyboardTracking = false}));
-    form_.addLabelledRow("Power (dBm)", powerDbmSpin_);
+    form().addLabelledRow("Power (dBm)", powerDbmSpin_);
     connect(powerDbmSpin_, &QDoubleSpinBox::valueChanged, &settings, &DeviceSettings::setSabrelPower);
     ifbwCombo_ = addCombo("ifbwCombo", "IF bandwidth (Hz)", {}, &DeviceSettings::setSabrelIfBandwidth);
 
@@ -60,7 +59,7 @@ QComboBox* DeviceSettingsSection::addCombo(const QString& name, const QString& l
                                            void (DeviceSettings::*set)(int))
 {
     QComboBox* combo = named(name, makeCombo(items));
-    form_.addLabelledRow(label, combo);
+    form().addLabelledRow(label, combo);
     connect(combo, &QComboBox::currentIndexChanged, this,
             [combo, send = std::function<void(int)>(std::bind_front(set, &settings_))] { send(comboValue(combo)); });
     return combo;

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "app/ui/panel_form.h"
-
-#include <QWidget>
+#include "app/ui/panel_section.h"
 
 class DeviceService;
 class DeviceSettings;
 
 /// The device's settings in the Device panel: the rows that the connected family understands.
-class DeviceSettingsSection : public QWidget
+class DeviceSettingsSection : public PanelSection
 {
     Q_OBJECT
 
@@ -26,7 +24,6 @@ private:
 
     const DeviceService& service_;
     DeviceSettings& settings_;
-    PanelForm form_;
 
     QComboBox* ifAverageCombo_;
     QComboBox* kestelIfbwCombo_;

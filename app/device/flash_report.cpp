@@ -30,12 +30,9 @@ public:
 
 FlashReport FlashReport::addTo(QVBoxLayout* layout)
 {
-    const FlashReport report{new QProgressBar, makeLabel({}, LabelStyle::Dim), new QPlainTextEdit};
+    const FlashReport report{new QProgressBar, makeReportLabel(LabelStyle::Dim), new QPlainTextEdit};
     report.progressBar->setRange(0, 100);
     report.progressBar->setMinimumHeight(16);
-    // A failure can quote a long path, which must not widen the window.
-    report.statusLabel->setWordWrap(true);
-    report.statusLabel->setMinimumWidth(1);
     report.logView->setReadOnly(true);
 
     layout->addWidget(report.progressBar);

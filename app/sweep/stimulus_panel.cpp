@@ -172,16 +172,14 @@ void StimulusPanel::showFrequencies()
 
 void StimulusPanel::fillPointsPresets()
 {
-    const QSignalBlocker blocker(pointsCombo_);
-    const auto offered = std::ranges::upper_bound(kPointPresets, stimulus_.maxPoints()) - kPointPresets.begin();
-    if (pointsCombo_->count() != offered + 1) {
-        pointsCombo_->clear();
-        for (const int points : std::span(kPointPresets).first(offered))
-            addLiteralItem(pointsCombo_, QString::number(points), points);
-        addTranslatedItem(pointsCombo_, "Custom…", kCustomPoints);
+    QList<ComboItem> items;
+    for (const int points : kPointPresets) {
+        if (points <= stimulus_.maxPoints())
+            items.append({QString::number(points), points});
     }
-    if (!selectComboValue(pointsCombo_, stimulus_.points()))
-        selectComboValue(pointsCombo_, kCustomPoints);
+    items.append({"Custom…", kCustomPoints});
+    if (!syncComboItems(pointsCombo_, items, stimulus_.points()))
+        setQuietly(pointsCombo_, kCustomPoints);
 }
 
 void StimulusPanel::updateStimulusHint()

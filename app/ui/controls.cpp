@@ -1,6 +1,5 @@
 #include "app/ui/controls.h"
 
-#include "app/ui/literal_text.h"
 #include "app/ui/translate.h"
 
 #include <QCheckBox>
@@ -34,6 +33,18 @@ Button* makeAnyButton(const QString& english, const QString& toolTip)
     return button;
 }
 
+bool holds(const QComboBox* combo, const QList<ComboItem>& items)
+{
+    if (combo->count() != items.size())
+        return false;
+    for (int i = 0; const ComboItem& item : items) {
+        if (combo->itemData(i).toInt() != item.value || combo->itemText(i) != translateArgs(item.english, item.args))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 } // namespace
 
 QLabel* makeLabel(const QString& english, LabelStyle style)
@@ -44,6 +55,14 @@ QLabel* makeLabel(const QString& english, LabelStyle style)
     label->setWordWrap(look.wordWrap);
     label->setTextFormat(Qt::PlainText);
     setTranslatedText(label, english);
+    return label;
+}
+
+QLabel* makeReportLabel(LabelStyle style)
+{
+    QLabel* label = makeLabel({}, style);
+    label->setWordWrap(true);
+    label->setMinimumWidth(1); // instead of the width of the longest word
     return label;
 }
 
@@ -104,8 +123,7 @@ QComboBox* makeCombo(const QList<ComboItem>& items)
 {
     auto* combo = new QComboBox;
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents); // translations differ in length
-    for (const ComboItem& item : items)
-        addTranslatedItem(combo, item.english, item.value);
+    setComboItems(combo, items);
     return combo;
 }
 
@@ -118,27 +136,25 @@ void setQuietly(QAbstractButton* button, bool checked)
 void setQuietly(QDoubleSpinBox* spin, double value)
 {
     const QSignalBlocker blocker(spin);
-    spin->setValue(value);
+    if (spin->value() != value)
+        spin->setValue(value);
 }
 
 void setQuietly(QSpinBox* spin, int value)
 {
     const QSignalBlocker blocker(spin);
-    spin->setValue(value);
+    if (spin->value() != value)
+        spin->setValue(value);
 }
 
-void syncComboItems(QComboBox* combo, const QList<ComboItem>& items, int value)
+void setComboItems(QComboBox* combo, const QList<ComboItem>& items)
 {
+    if (holds(combo, items))
+        return;
     const QSignalBlocker blocker(combo);
-    bool same = combo->count() == items.size();
-    for (int i = 0; same && i < items.size(); ++i)
-        same = combo->itemText(i) == items.at(i).english && combo->itemData(i).toInt() == items.at(i).value;
-    if (!same) {
-        combo->clear();
-        for (const ComboItem& item : items)
-            addLiteralItem(combo, item.english, item.value);
-    }
-    combo->setCurrentIndex(combo->findData(value));
+    combo->clear();
+    for (const ComboItem& item : items)
+        addTranslatedItem(combo, item.english, item.value, item.args);
 }
 
 void clearLayout(QLayout* layout)

@@ -5,7 +5,7 @@
 
 #include <QComboBox>
 #include <QList>
-#include <QString>
+#include <QStringList>
 
 #include <type_traits>
 
@@ -31,6 +31,9 @@ enum class LabelStyle {
 
 /// A label that never renders markup.
 QLabel* makeLabel(const QString& english = {}, LabelStyle style = LabelStyle::Plain);
+
+/// An empty, word-wrapped label for names, paths and error texts of any length, which never widens its window.
+QLabel* makeReportLabel(LabelStyle style = LabelStyle::Plain);
 
 /// A button that Enter in a neighbouring field never presses.
 QPushButton* makeButton(const QString& english, const QString& toolTip = {});
@@ -66,14 +69,16 @@ concept ItemValue = std::is_integral_v<T> || std::is_enum_v<T>;
 struct ComboItem
 {
     template <ItemValue T>
-    ComboItem(QString englishText, T itemValue)
+    ComboItem(QString englishText, T itemValue, QStringList textArgs = {})
         : english(std::move(englishText))
         , value(static_cast<int>(itemValue))
+        , args(std::move(textArgs))
     {
     }
 
     QString english;
     int value;
+    QStringList args; ///< for "{0}", "{1}" … in the text
 };
 
 /// `makeCombo({{"Time", Axis::Time}, {"Distance", Axis::Distance}})`, with the first item selected.
@@ -96,7 +101,7 @@ bool selectComboValue(QComboBox* combo, T value)
     return index >= 0;
 }
 
-/// Show a state without reporting it as an edit.
+/// Show a state without reporting it as an edit. A box that has the value already keeps what is being typed into it.
 void setQuietly(QAbstractButton* button, bool checked);
 void setQuietly(QDoubleSpinBox* spin, double value);
 void setQuietly(QSpinBox* spin, int value);
@@ -108,9 +113,18 @@ bool setQuietly(QComboBox* combo, T value)
     return selectComboValue(combo, value);
 }
 
-/// Makes these the items of `combo`, shown as they are, and selects the one with `value` or else none; all quietly.
-/// Items that are right already are left alone, so that an open list stays open.
-void syncComboItems(QComboBox* combo, const QList<ComboItem>& items, int value);
+/// Quietly makes these the items of `combo`. Items that are right already are left alone, so an open list stays open.
+void setComboItems(QComboBox* combo, const QList<ComboItem>& items);
+
+/// The same, and selects the item with `value`. Without one it selects none and returns false.
+template <ItemValue T>
+bool syncComboItems(QComboBox* combo, const QList<ComboItem>& items, T value)
+{
+    setComboItems(combo, items);
+    const QSignalBlocker blocker(combo);
+    combo->setCurrentIndex(combo->findData(static_cast<int>(value)));
+    return combo->currentIndex() >= 0;
+}
 
 /// Empties a layout of rows. The widgets leave at once but are deleted later, so one of them may be the caller.
 void clearLayout(QLayout* layout);

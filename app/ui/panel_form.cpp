@@ -37,7 +37,7 @@ PanelForm::PanelForm(QVBoxLayout* layout)
 {
 }
 
-PanelForm PanelForm::section(QWidget* widget, int spacing)
+PanelForm PanelForm::inside(QWidget* widget, int spacing)
 {
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -76,7 +76,7 @@ FormGrid PanelForm::addGrid(int horizontalSpacing, int verticalSpacing)
 
 PanelForm PanelForm::addGroup(int spacing, int topMargin)
 {
-    const PanelForm group = section(add(new QWidget), spacing);
+    const PanelForm group = inside(add(new QWidget), spacing);
     group.layout()->setContentsMargins(0, topMargin, 0, 0);
     return group;
 }

@@ -59,8 +59,8 @@ class PanelForm
 public:
     explicit PanelForm(QVBoxLayout* layout);
 
-    /// The form of a widget that is one section of a panel and has no layout yet.
-    static PanelForm section(QWidget* widget, int spacing = 4);
+    /// The form that fills a widget which has no layout yet, without margins.
+    static PanelForm inside(QWidget* widget, int spacing);
 
     QVBoxLayout* layout() const { return layout_; }
 

@@ -1,10 +1,9 @@
 #include "app/ui/touchstone_import.h"
 
 #include "app/ui/prompts.h"
-#include "app/ui/status_line.h"
+#include "app/ui/user_files.h"
 #include "core/files/touchstone.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 std::optional<ImportedTouchstone> importTouchstone(QWidget* parent, StatusLine& status, const QString& title)
@@ -13,15 +12,13 @@ std::optional<ImportedTouchstone> importTouchstone(QWidget* parent, StatusLine& 
     if (path.isEmpty())
         return std::nullopt;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        status.show("Cannot open {0}", {path});
+    const std::optional<QString> text = readTextFile(path, status);
+    if (!text)
         return std::nullopt;
-    }
+
     ImportedTouchstone imported;
     imported.fileName = QFileInfo(path).fileName();
-    if (QString error;
-        !readTouchstone(QString::fromUtf8(file.readAll()), &imported.points, &error, &imported.twoPort)) {
+    if (QString error; !readTouchstone(*text, &imported.points, &error, &imported.twoPort)) {
         prompts().warn(parent, title, error);
         return std::nullopt;
     }

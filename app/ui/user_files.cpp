@@ -1,6 +1,7 @@
 #include "app/ui/user_files.h"
 
 #include "app/ui/prompts.h"
+#include "app/ui/status_line.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -28,5 +29,14 @@ std::optional<QByteArray> readUserFile(QWidget* parent, const QString& path, con
             return bytes;
     }
     prompts().warn(parent, title, file.errorString());
+    return std::nullopt;
+}
+
+std::optional<QString> readTextFile(const QString& path, StatusLine& status)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString::fromUtf8(file.readAll());
+    status.show("Cannot open {0}", {path});
     return std::nullopt;
 }

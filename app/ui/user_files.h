@@ -8,6 +8,7 @@
 #include <optional>
 
 class QWidget;
+class StatusLine;
 
 /// Replaces the file as a whole or not at all.
 bool writeUserFile(QWidget* parent, const QString& path, const QByteArray& bytes, const QString& title);
@@ -16,3 +17,5 @@ bool writeUserFile(QWidget* parent, const QString& path, const QByteArray& bytes
 bool writeTextFile(QWidget* parent, const QString& path, const QString& text, const QString& title);
 
 std::optional<QByteArray> readUserFile(QWidget* parent, const QString& path, const QString& title);
+/// The same for UTF-8 text, but a file that cannot be opened is named in the status line.
+std::optional<QString> readTextFile(const QString& path, StatusLine& status);

@@ -2,7 +2,6 @@
 
 #include "app/sweep/stimulus.h"
 #include "app/ui/named.h"
-#include "app/ui/panel_form.h"
 #include "core/base/units.h"
 
 #include <QDoubleSpinBox>
@@ -26,16 +25,15 @@ void onEdited(QDoubleSpinBox* spin, QObject* receiver, Apply apply)
 } // namespace
 
 LimitEditor::LimitEditor(Limits& limits, LimitSide side, const Stimulus& stimulus, QWidget* parent)
-    : QWidget(parent)
+    : PanelSection(parent)
     , limits_(limits)
     , side_(side)
 {
     const bool upper = side == LimitSide::Upper;
     setObjectName(upper ? "upperLimit" : "lowerLimit");
-    PanelForm form = PanelForm::section(this);
     QToolButton* addButton = makePanelTool("+ Add point");
-    form.addRow({{makeLabel(upper ? "Upper limit" : "Lower limit", LabelStyle::Strong), 1}, addButton});
-    rows_ = form.addGroup().layout();
+    form().addRow({{makeLabel(upper ? "Upper limit" : "Lower limit", LabelStyle::Strong), 1}, addButton});
+    rows_ = form().addGroup().layout();
 
     connect(addButton, &QToolButton::clicked, this,
             [this, &stimulus] { limits_.addPoint(side_, (stimulus.startMHz() + stimulus.stopMHz()) / 2 * kHzPerMHz); });

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "app/ui/panel_section.h"
 #include "app/views/limits.h"
-
-#include <QWidget>
 
 class Stimulus;
 
 /// Edits one limit line, a row for each of its points.
-class LimitEditor : public QWidget
+class LimitEditor : public PanelSection
 {
     Q_OBJECT
 

@@ -62,8 +62,7 @@ void MeasurePanel::addAnalysisChoice(Analysis& analysis)
 
     const auto sync = [combo, vfSpin, &analysis] {
         setQuietly(combo, analysis.kind());
-        if (vfSpin->value() != analysis.velocityFactor()) // or it would rewrite what is being typed
-            setQuietly(vfSpin, analysis.velocityFactor());
+        setQuietly(vfSpin, analysis.velocityFactor());
         vfSpin->setEnabled(analysis.kind() == AnalysisKind::Cable);
     };
     sync();

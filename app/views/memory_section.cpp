@@ -2,7 +2,6 @@
 
 #include "app/ui/literal_text.h"
 #include "app/ui/named.h"
-#include "app/ui/panel_form.h"
 #include "app/ui/translate.h"
 #include "app/views/memories.h"
 #include "app/views/trace_list.h"
@@ -12,6 +11,8 @@
 #include <QPushButton>
 
 namespace {
+
+constexpr int kNoMemory = -1;
 
 QString slotLetter(int slot)
 {
@@ -39,28 +40,27 @@ QPushButton* makeSlotButton(const QString& name, const QString& english, int slo
 } // namespace
 
 MemorySection::MemorySection(Memories& memories, TraceList& traces, QWidget* parent)
-    : QWidget(parent)
+    : PanelSection(parent)
     , memories_(memories)
     , traces_(traces)
     , memoryLabel_(named("memoryLabel", makeLabel()))
     , memoryCombo_(named("memoryCombo", makeCombo()))
     , memoryModeCombo_(named("memoryModeCombo", makeModeCombo()))
 {
-    PanelForm form = PanelForm::section(this);
-    form.addLabel("Memory (stored traces)", LabelStyle::SubHeader);
-    form.layout()->addLayout(makeSlotButtons());
-    form.addRow({memoryLabel_, {memoryCombo_, 1}, {memoryModeCombo_, 1}}, 4);
+    form().addLabel("Memory (stored traces)", LabelStyle::SubHeader);
+    form().layout()->addLayout(makeSlotButtons());
+    form().addRow({memoryLabel_, {memoryCombo_, 1}, {memoryModeCombo_, 1}}, 4);
 
     connect(memoryCombo_, &QComboBox::currentIndexChanged, this,
             [this] { traces_.setMemory(traces_.activeTrace(), comboValue(memoryCombo_)); });
     connect(memoryModeCombo_, &QComboBox::currentIndexChanged, this,
             [this] { traces_.setMemoryMode(traces_.activeTrace(), comboValue<MemoryMode>(memoryModeCombo_)); });
 
-    connect(&memories, &Memories::changed, this, &MemorySection::listMemories);
+    connect(&memories, &Memories::changed, this, &MemorySection::syncMemoryControls);
     connect(&traces, &TraceList::changed, this, &MemorySection::syncMemoryControls);
     connect(&traces, &TraceList::activeTraceChanged, this, &MemorySection::syncMemoryControls);
     onRetranslate(this, [this] { syncMemoryControls(); });
-    listMemories();
+    syncMemoryControls();
 }
 
 QLayout* MemorySection::makeSlotButtons()
@@ -79,23 +79,16 @@ QLayout* MemorySection::makeSlotButtons()
     return grid;
 }
 
-void MemorySection::listMemories()
-{
-    const QSignalBlocker blocker(memoryCombo_);
-    memoryCombo_->clear();
-    addTranslatedItem(memoryCombo_, "No memory", -1);
-    for (int slot = 0; slot < kMemorySlotCount; ++slot) {
-        if (!memories_.memories().at(slot).isEmpty())
-            addTranslatedItem(memoryCombo_, "Memory {0}", slot, {slotLetter(slot)});
-    }
-    syncMemoryControls();
-}
-
 void MemorySection::syncMemoryControls()
 {
+    QList<ComboItem> items{{"No memory", kNoMemory}};
+    for (int slot = 0; slot < kMemorySlotCount; ++slot) {
+        if (!memories_.memories().at(slot).isEmpty())
+            items.append({"Memory {0}", slot, {slotLetter(slot)}});
+    }
     const Trace& trace = traces_.active();
-    if (!setQuietly(memoryCombo_, trace.memory))
-        setQuietly(memoryCombo_, -1);
+    if (!syncComboItems(memoryCombo_, items, trace.memory))
+        setQuietly(memoryCombo_, kNoMemory);
     setQuietly(memoryModeCombo_, trace.memoryMode);
     // The catalogues have this text for the first trace only.
     setLiteralText(memoryLabel_, translate("TR1 shows").replace('1', QString::number(traces_.activeTrace() + 1)));

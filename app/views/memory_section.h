@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "app/ui/panel_section.h"
 
 class Memories;
 class QComboBox;
@@ -8,7 +8,7 @@ class QLabel;
 class TraceList;
 
 /// Stores and clears the memories, and chooses how the active trace is combined with one.
-class MemorySection : public QWidget
+class MemorySection : public PanelSection
 {
     Q_OBJECT
 
@@ -17,7 +17,6 @@ public:
 
 private:
     QLayout* makeSlotButtons();
-    void listMemories();
     void syncMemoryControls();
 
     Memories& memories_;

@@ -2,7 +2,6 @@
 
 #include "app/ui/literal_text.h"
 #include "app/ui/named.h"
-#include "app/ui/panel_form.h"
 #include "app/views/color_button.h"
 #include "app/views/references.h"
 
@@ -26,15 +25,13 @@ QComboBox* makeShownCombo(ReferenceShown shown)
 } // namespace
 
 ReferenceSection::ReferenceSection(References& references, QWidget* parent)
-    : QWidget(parent)
+    : PanelSection(parent)
     , references_(references)
 {
-    PanelForm form = PanelForm::section(this);
-    form.addLabel("Reference files", LabelStyle::SubHeader);
-    QPushButton* importButton = form.add(named("importReferenceButton", makeButton("Import .s1p/.s2p...")));
-    referenceListLayout_ = named("referenceListWidget", form.addGroup().widget())->layout();
+    form().addLabel("Reference files", LabelStyle::SubHeader);
+    form().add(button("importReferenceButton", "Import .s1p/.s2p...", [this] { references_.importReference(); }));
+    referenceListLayout_ = named("referenceListWidget", form().addGroup().widget())->layout();
 
-    connect(importButton, &QPushButton::clicked, &references, &References::importReference);
     connect(&references, &References::listChanged, this, &ReferenceSection::rebuildReferenceList);
     rebuildReferenceList();
 }
@@ -55,7 +52,7 @@ QWidget* ReferenceSection::makeReferenceRow(int index)
     auto* nameEdit = new QLineEdit(reference.name);
     nameEdit->setCursorPosition(0);
     setLiteralToolTip(nameEdit, reference.name);
-    QPushButton* removeButton = named("removeReferenceButton", makeButton("Remove"));
+    QPushButton* removeButton = button("removeReferenceButton", "Remove", [this, index] { references_.remove(index); });
 
     connect(shownCombo, &QComboBox::currentIndexChanged, this,
             [this, index, shownCombo] { references_.setShown(index, comboValue<ReferenceShown>(shownCombo)); });
@@ -63,6 +60,5 @@ QWidget* ReferenceSection::makeReferenceRow(int index)
             [this, index](const QColor& color) { references_.setColor(index, color); });
     connect(nameEdit, &QLineEdit::textChanged, this,
             [this, index](const QString& name) { references_.setName(index, name); });
-    connect(removeButton, &QPushButton::clicked, this, [this, index] { references_.remove(index); });
     return makeRow({shownCombo, colorButton, {nameEdit, 1}, removeButton}, 4);
 }

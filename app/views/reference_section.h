@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "app/ui/panel_section.h"
 
 class References;
 
 /// Imports reference files and lists them, one row each.
-class ReferenceSection : public QWidget
+class ReferenceSection : public PanelSection
 {
     Q_OBJECT
 

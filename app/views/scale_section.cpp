@@ -1,14 +1,13 @@
 #include "app/views/scale_section.h"
 
 #include "app/ui/named.h"
-#include "app/ui/panel_form.h"
 #include "app/ui/translate.h"
 #include "app/views/scientific_spin_box.h"
 #include "app/views/trace_list.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -27,7 +26,7 @@ void ScaleSection::edit(Value TraceScale::*field, Value value)
 }
 
 ScaleSection::ScaleSection(TraceList& traces, QWidget* parent)
-    : QWidget(parent)
+    : PanelSection(parent)
     , traces_(traces)
     , scaleTitle_(makeLabel({}, LabelStyle::SubHeader))
     , autoScaleCheck_(named("autoScaleCheck", makeCheckBox("Auto scale")))
@@ -38,13 +37,15 @@ ScaleSection::ScaleSection(TraceList& traces, QWidget* parent)
     , refPosSpin_(named("refPosSpin", makeSpin({.max = kChartDivisions, .keyboardTracking = false})))
 {
     setObjectName("scaleGroup");
-    QPushButton* autoOnceButton = named("autoOnceButton", makeButton("Auto once"));
-    QPushButton* defaultButton = named("defaultScaleButton", makeButton("Default"));
+    QPushButton* autoOnceButton = button("autoOnceButton", "Auto once", [this] { edit(&TraceScale::autoScale, true); });
+    QPushButton* defaultButton = button("defaultScaleButton", "Default", [this] {
+        traces_.setScale(traces_.activeTrace(), defaultTraceScale(traces_.active().fmt));
+    });
 
-    PanelForm form = PanelForm::section(this, 3);
-    form.add(scaleTitle_);
-    form.addRow({autoScaleCheck_, autoOnceButton, defaultButton}, 4);
-    FormGrid grid = form.addGrid();
+    form().layout()->setSpacing(3);
+    form().add(scaleTitle_);
+    form().addRow({autoScaleCheck_, autoOnceButton, defaultButton}, 4);
+    FormGrid grid = form().addGrid();
     grid.add(perDivLabel_, perDivSpin_);
     grid.add(refValueLabel_, refValueSpin_);
     grid.add("Ref position (div)", refPosSpin_);
@@ -53,9 +54,6 @@ ScaleSection::ScaleSection(TraceList& traces, QWidget* parent)
     connect(perDivSpin_, &QDoubleSpinBox::valueChanged, this, [this](double x) { edit(&TraceScale::perDiv, x); });
     connect(refValueSpin_, &QDoubleSpinBox::valueChanged, this, [this](double x) { edit(&TraceScale::ref, x); });
     connect(refPosSpin_, &QDoubleSpinBox::valueChanged, this, [this](double x) { edit(&TraceScale::refPos, x); });
-    connect(autoOnceButton, &QPushButton::clicked, this, [this] { edit(&TraceScale::autoScale, true); });
-    connect(defaultButton, &QPushButton::clicked, this,
-            [this] { traces_.setScale(traces_.activeTrace(), defaultTraceScale(traces_.active().fmt)); });
 
     connect(&traces, &TraceList::changed, this, &ScaleSection::syncScaleControls);
     connect(&traces, &TraceList::activeTraceChanged, this, &ScaleSection::syncScaleControls);

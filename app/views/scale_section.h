@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "app/ui/panel_section.h"
 
 class QCheckBox;
 class QDoubleSpinBox;
@@ -9,7 +9,7 @@ class TraceList;
 struct TraceScale;
 
 /// The vertical scale of the active trace. Hidden for the formats of the Smith chart, which have none.
-class ScaleSection : public QWidget
+class ScaleSection : public PanelSection
 {
     Q_OBJECT
 

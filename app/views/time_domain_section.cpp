@@ -1,26 +1,14 @@
 #include "app/views/time_domain_section.h"
 
 #include "app/ui/named.h"
-#include "app/ui/panel_form.h"
 #include "app/ui/translate.h"
 #include "app/views/display_options.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 
-namespace {
-
-/// Setting the value that a box has already would rewrite the text being typed into it.
-void showValue(QDoubleSpinBox* spin, double value)
-{
-    if (spin->value() != value)
-        setQuietly(spin, value);
-}
-
-} // namespace
-
 TimeDomainSection::TimeDomainSection(DisplayOptions& options, QWidget* parent)
-    : QWidget(parent)
+    : PanelSection(parent)
     , options_(options)
     , timeDomainCheck_(named("timeDomainCheck", makeCheckBox("Transform rectangular traces to time domain")))
     , tdModeCombo_(named("tdModeCombo", makeCombo({{"Low-pass impulse", TimeDomainMode::LowPassImpulse},
@@ -39,19 +27,19 @@ TimeDomainSection::TimeDomainSection(DisplayOptions& options, QWidget* parent)
 {
     setTranslatedToolTip(tdMaxDistanceSpin_, "0 = all");
 
-    PanelForm form = PanelForm::section(this);
-    form.addLabel("Time domain (TDR/DTF)", LabelStyle::SubHeader);
-    form.add(timeDomainCheck_);
-    FormGrid grid = form.addGrid();
+    form().addLabel("Time domain (TDR/DTF)", LabelStyle::SubHeader);
+    form().add(timeDomainCheck_);
+    FormGrid grid = form().addGrid();
     grid.add("Mode", tdModeCombo_);
     grid.add("Window", tdWindowCombo_);
     grid.add("Velocity factor", tdVelocitySpin_);
     grid.add("Max distance (m, 0 = all)", tdMaxDistanceSpin_);
     grid.add("X axis", tdXAxisCombo_);
     grid.add("Y axis", tdYAxisCombo_);
-    form.addLabel("Low-pass modes need a sweep that starts near 0 Hz with evenly spaced points (e.g. 50 kHz – 1 GHz); "
-                  "the data is resampled onto a harmonic grid.",
-                  LabelStyle::Note);
+    form().addLabel(
+        "Low-pass modes need a sweep that starts near 0 Hz with evenly spaced points (e.g. 50 kHz – 1 GHz); "
+        "the data is resampled onto a harmonic grid.",
+        LabelStyle::Note);
 
     connect(timeDomainCheck_, &QCheckBox::toggled, this, &TimeDomainSection::applyTimeDomainSettings);
     for (QComboBox* combo : {tdModeCombo_, tdWindowCombo_, tdXAxisCombo_})
@@ -88,6 +76,6 @@ void TimeDomainSection::syncControls()
     setQuietly(tdWindowCombo_, params.window);
     setQuietly(tdXAxisCombo_, params.xAxis);
     setQuietly(tdYAxisCombo_, params.yAxis);
-    showValue(tdVelocitySpin_, params.velocityFactor);
-    showValue(tdMaxDistanceSpin_, params.maxDistance);
+    setQuietly(tdVelocitySpin_, params.velocityFactor);
+    setQuietly(tdMaxDistanceSpin_, params.maxDistance);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "app/ui/panel_section.h"
 
 class DisplayOptions;
 class QCheckBox;
@@ -8,7 +8,7 @@ class QComboBox;
 class QDoubleSpinBox;
 
 /// The controls of the time-domain view.
-class TimeDomainSection : public QWidget
+class TimeDomainSection : public PanelSection
 {
     Q_OBJECT
 

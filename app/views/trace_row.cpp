@@ -44,30 +44,6 @@ QList<ComboItem> chartItems(int chartCount, int ownChart)
     return items;
 }
 
-bool holds(const QComboBox* combo, const QList<ComboItem>& items)
-{
-    if (combo->count() != items.size())
-        return false;
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemData(i).toInt() != items[i].value)
-            return false;
-    }
-    return true;
-}
-
-/// Nothing is selected when no item has the value.
-template <ItemValue T>
-void showChoice(QComboBox* combo, const QList<ComboItem>& items, T value)
-{
-    const QSignalBlocker blocker(combo);
-    if (!holds(combo, items)) {
-        combo->clear();
-        for (const ComboItem& item : items)
-            addTranslatedItem(combo, item.english, item.value);
-    }
-    combo->setCurrentIndex(combo->findData(static_cast<int>(value)));
-}
-
 } // namespace
 
 TraceRow::TraceRow(TraceList& traces, int index, QWidget* parent)
@@ -115,8 +91,8 @@ void TraceRow::syncTraceRow()
 {
     const Trace& trace = traces_.traces().at(index_);
     button_->setChecked(index_ == traces_.activeTrace());
-    showChoice(paramCombo_, parameterItems(traces_.twoPort()), trace.ch);
-    showChoice(formatCombo_, formatItems(trace.ch), trace.fmt);
-    showChoice(chartCombo_, chartItems(traces_.chartCount(), trace.chart), trace.chart);
+    syncComboItems(paramCombo_, parameterItems(traces_.twoPort()), trace.ch);
+    syncComboItems(formatCombo_, formatItems(trace.ch), trace.fmt);
+    syncComboItems(chartCombo_, chartItems(traces_.chartCount(), trace.chart), trace.chart);
     colorButton_->setColor(trace.color);
 }

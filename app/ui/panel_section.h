@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QWidget>
 
-/// A part of the Calibrate panel, whose rows line up with those of the panel itself.
+/// A part of a panel, whose rows line up with those of the panel itself.
 class PanelSection : public QWidget
 {
 protected:
-    PanelSection();
+    explicit PanelSection(QWidget* parent = nullptr);
 
-    PanelForm form() const { return PanelForm(layout_); }
+    PanelForm form() const { return form_; }
 
     /// A button with an object name, which calls `action`.
     template <typename Action>
@@ -23,9 +23,6 @@ protected:
         return made;
     }
 
-    /// A label for a name of any length, which never widens the panel.
-    static QLabel* makeNameLabel();
-
 private:
-    QVBoxLayout* layout_;
+    PanelForm form_;
 };
