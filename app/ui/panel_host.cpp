@@ -284,6 +284,17 @@ void PanelHost::dragTo(const QPoint& cursor)
     }
 }
 
+/// The window manager can close any floating panel, also one that nothing could show again. That one goes back to its
+/// place, once its window has finished closing.
+void PanelHost::closeEvent(QCloseEvent*)
+{
+    if (hideButton_->isHidden())
+        QMetaObject::invokeMethod(
+            this, [this] { setFloating(false); }, Qt::QueuedConnection);
+    else
+        emit closed();
+}
+
 void PanelHost::paintEvent(QPaintEvent*)
 {
     if (!floating_)

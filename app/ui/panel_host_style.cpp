@@ -22,7 +22,6 @@ constexpr char kFloatingSheet[] =
     "#panelGrip { background: transparent; }"
     "QTableWidget { background: transparent; border: none; }"
     "QTableWidget QWidget { background: transparent; }"
-    "QTableWidget::item { background: transparent; }"
     "QTableWidget::item:selected { background: %5; }"
     "QHeaderView { background: transparent; }"
     "QHeaderView::section { background: transparent; color: %2; border: none; }"

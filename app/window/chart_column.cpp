@@ -41,6 +41,7 @@ ChartColumn::ChartColumn(QWidget* charts, QWidget* markerTable, QWidget* analysi
     for (PanelHost* host : {markersHost_, analysisHost_}) {
         host->setMinimumHeight(kMinReadoutHeightPx);
         host->setExpandable(true);
+        connect(host, &PanelHost::floatingChanged, this, &ChartColumn::fitReadoutArea);
         connect(host, &PanelHost::expandRequested, this, [this, host] { toggleFilling(host); });
     }
     logHost_->setMinimumHeight(kMinLogHeightPx);
@@ -118,4 +119,11 @@ void ChartColumn::toggleFilling(PanelHost* host)
         readoutSplit_->setSizes({width * kMarkersShare / kShares, width * kAnalysisShare / kShares});
     }
     emit arrangementChanged();
+}
+
+/// The charts take the area over while nothing is shown in it.
+void ChartColumn::fitReadoutArea()
+{
+    const auto inArea = [](const PanelHost* host) { return !host->isFloating() && !host->isHidden(); };
+    readoutSplit_->setVisible(inArea(markersHost_) || inArea(analysisHost_));
 }

@@ -39,6 +39,7 @@ signals:
 private:
     std::array<PanelHost*, 3> hosts() const { return {markersHost_, analysisHost_, logHost_}; }
     void toggleFilling(PanelHost* host);
+    void fitReadoutArea();
 
     PanelHost* markersHost_;
     PanelHost* analysisHost_;

@@ -1,5 +1,8 @@
 #include "app/window/log_view.h"
 
+#include "app/ui/theme.h"
+
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -12,6 +15,7 @@ namespace {
 
 constexpr int kBatchIntervalMs = 100;
 constexpr int kMinHeightPx = 80;
+constexpr QColor kShade(0x16, 0x16, 0x1a, 0xe0);
 constexpr QRgb kTimeColor = 0x707078;
 
 struct LevelStyle
@@ -103,6 +107,14 @@ void LogView::flush()
 {
     collect();
     appendBacklog();
+}
+
+void LogView::paintEvent(QPaintEvent* event)
+{
+    // A floating panel is see-through, and the lines' light colours cannot be read over light charts.
+    if (!isDarkTheme())
+        QPainter(viewport()).fillRect(event->rect(), kShade);
+    QPlainTextEdit::paintEvent(event);
 }
 
 void LogView::showEvent(QShowEvent* event)

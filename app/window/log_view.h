@@ -26,6 +26,7 @@ public:
     void flush();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -54,6 +54,32 @@ TEST_F(ReadOuts, AHiddenOneCanBeFloatedAndAFloatingOneIsNotHidden)
     EXPECT_TRUE(markers.isVisible() && !markers.isFloating());
 }
 
+TEST_F(ReadOuts, LeaveTheirAreaToTheChartsWhileBothFloat)
+{
+    const QWidget* charts = rig.get<ChartColumn>().widget(0);
+    const int height = charts->height();
+
+    markers.setFloating(true);
+    analysis.setFloating(true);
+    EXPECT_TRUE(waitUntil([&] { return charts->height() == rig.get<ChartColumn>().height(); }));
+
+    analysis.setFloating(false);
+    EXPECT_TRUE(analysis.isVisible());
+    EXPECT_TRUE(waitUntil([&] { return charts->height() == height; }));
+}
+
+TEST_F(ReadOuts, AreNotLostWhenTheWindowManagerClosesThem)
+{
+    analysis.setFloating(true);
+    analysis.close();
+    EXPECT_TRUE(waitUntil([&] { return analysis.isVisible() && !analysis.isFloating(); }));
+
+    rig.action("Show log").trigger();
+    log.setFloating(true);
+    log.close();
+    EXPECT_FALSE(log.isVisible() || rig.action("Show log").isChecked());
+}
+
 TEST_F(ReadOuts, TheLogsTwoSwitchesAreIndependentButItsOwnButtonClearsBoth)
 {
     QAction& entry = rig.action("Show log");
