@@ -1,5 +1,6 @@
 #include "app/ui/panel_host.h"
 
+#include "app/ui/compositor.h"
 #include "app/ui/controls.h"
 #include "app/ui/glyphs.h"
 #include "app/ui/panel_host_style.h"
@@ -305,6 +306,8 @@ void PanelHost::paintEvent(QPaintEvent*)
     outline.setAlpha(std::min(fill.alpha() + 90, 255));
 
     QPainter painter(this);
+    if (!windowsCanBeTranslucent())
+        painter.fillRect(rect(), themePalette().windowBg);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(outline);
     painter.setBrush(fill);
