@@ -49,6 +49,7 @@ struct Memory
 };
 
 /// Caches are trimmed and pages are handed back now and then, so the figures wander by a little.
+/// Qt's style sheet cache also keeps a kilobyte for each combo box of a replaced chart.
 constexpr Memory kAllowedGrowth{.heapMiB = 0.5, .residentMiB = 4.0};
 
 Memory measureMemory()

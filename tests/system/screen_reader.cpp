@@ -64,6 +64,7 @@ QList<Node> childrenOf(const QDBusConnection& bus, const QList<Node>& parents)
             list >> service >> path;
             nodes.append({service, path.path()});
         }
+        list.endArray();
     }
     return nodes;
 }
