@@ -72,7 +72,8 @@ protected:
     {
         desktop.click(kMainWindow, "☰");
         desktop.press({"f", "Return"});
-        desktop.fill("Save S1P", "File name:", path);
+        // In quotes, or the dialog may offer to complete the name, and that list would swallow the Enter key.
+        desktop.fill("Save S1P", "File name:", '"' + path + '"');
     }
 
     QString save(const QString& name) const
