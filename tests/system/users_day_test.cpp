@@ -187,7 +187,7 @@ TEST_F(KilledWhileSaving, AutoSaveLeavesOnlyWholeFiles)
     analyser.rig.setErrorBox({});
     const AutoSaveFolder saved(Profile::Morva, kLongSweep);
     Program program(desktop, {"--run"}, "auto");
-    program.killWhenAFileReaches(fileBytes(saved.awaitFile(2)).size() - 1);
+    program.killWhenAFileReaches(fileBytes(saved.awaitFile(2)).size() * 9 / 10);
     program.expectKilledWhileWriting();
     expectNetworkInFile(saved.files().last(), antenna, kLongSweep);
 }
