@@ -115,5 +115,5 @@ void CalibratePanel::sweepCalRange()
         return;
     }
     stimulus_.setStimulusRange(freqs.first() / kHzPerMHz, freqs.last() / kHzPerMHz);
-    sweeps_.sweepIfIdle();
+    sweeps_.sweepAfresh();
 }

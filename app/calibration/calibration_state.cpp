@@ -204,7 +204,7 @@ void CalibrationState::onCaptureFinished(quint64 sweepId, const Sweep& points, c
 {
     const PendingCapture capture = std::exchange(pendingCapture_, {});
     if (const auto fault = checkCapture(capture.expected, sweepId, points, error))
-        warn(fault->text, fault->args);
+        status_.warn(fault->text, fault->args);
     else
         stageCapturedStandard(capture, points);
 }
@@ -240,7 +240,7 @@ void CalibrationState::applyTwoPort()
     std::optional<TwelveTermCalibration> twelveTerm = solveTwoPortSolt(input, &error);
     if (!twelveTerm) {
         const SoltErrorText message = soltErrorMessage(error);
-        warn(message.text, message.args);
+        status_.warn(message.text, message.args);
         return;
     }
     if (twoPortDemo())
@@ -252,7 +252,7 @@ void CalibrationState::applyDraft()
 {
     Solved calibration(withPresentKit(draft()));
     if (!calibration.available()) {
-        warn(kIncomplete);
+        status_.warn(kIncomplete);
         return;
     }
     commit(std::move(calibration));
@@ -277,12 +277,6 @@ void CalibrationState::clearCal()
 {
     commit({});
     logMessage(LogLevel::Info, "Calibration reset");
-}
-
-void CalibrationState::warn(const QString& english, const QStringList& args)
-{
-    status_.show(english, args);
-    logMessage(LogLevel::Warning, translateArgs(english, args));
 }
 
 // What the terms depend on
@@ -323,9 +317,7 @@ void CalibrationState::toggleDeviceCalibration(bool on)
     service_.setUseDeviceCalibration(on);
     setSwitches({switches_.apply, switches_.enhanced, on});
     // The sweep on screen and one under way were measured the other way, and would be corrected twice or not at all.
-    if (!sweeps_.continuous() && !capturePending())
-        sweeps_.abandonSweep();
-    sweeps_.sweepIfIdle();
+    sweeps_.sweepAfresh();
 }
 
 void CalibrationState::followDevice()

@@ -165,7 +165,6 @@ private:
     void applyTwoPort();
     void applyDraft();
     Sweep measureTermination(StandardIndex termination, QString* error);
-    void warn(const QString& english, const QStringList& args = {});
 
     DeviceService& service_;
     SweepControl& sweeps_;

@@ -5,21 +5,10 @@
 #include "app/sweep/stimulus.h"
 #include "app/sweep/sweep_control.h"
 #include "app/ui/status_line.h"
-#include "app/ui/translate.h"
 #include "core/base/log.h"
 #include "core/device/device_service.h"
 
 #include <tuple>
-
-namespace {
-
-void announce(StatusLine& status, LogLevel level, const QString& english)
-{
-    status.show(english);
-    logMessage(level, translate(english));
-}
-
-} // namespace
 
 ElectronicCalibration::ElectronicCalibration(DeviceService& service, const Stimulus& stimulus, SweepControl& sweeps,
                                              CalibrationState& calibration, StatusLine& status, Access access,
@@ -63,7 +52,8 @@ void ElectronicCalibration::openEcal()
 
     if (accepted) {
         calibration_.installElectronicCalibration(dialog.calibration(), dialog.twelveTerm());
-        announce(status_, LogLevel::Info, "Electronic calibration applied");
+        status_.show("Electronic calibration applied");
+        logMessage(LogLevel::Info, status_.text());
     }
     if (wasContinuous)
         sweeps_.toggleContinuous(true);
@@ -73,12 +63,12 @@ void ElectronicCalibration::openEcal()
 
 bool ElectronicCalibration::readyToCalibrate()
 {
-    if (!service_.isConnected() || service_.isInFirmwareUpdateMode() || service_.isFlashing()) {
+    if (!service_.isReady()) {
         status_.show("Connect a device ready to sweep");
         return false;
     }
     if (!modulePresent()) {
-        announce(status_, LogLevel::Warning, "Plug in a SabrelCAL module to use electronic calibration.");
+        status_.warn("Plug in a SabrelCAL module to use electronic calibration.");
         return false;
     }
     return true;

@@ -59,7 +59,10 @@ void Connection::setPorts(const QList<PortEntry>& ports)
     if (const QStringList ids = portIds(ports_); !ids.contains(selectedPort_))
         selectedPort_ = ids.value(0);
     emit changed();
-    emit deviceChanged();
+    // During an open the device can appear between two listeners, and the later one would cut the outgoing profile to
+    // its limits. The answer brings the news.
+    if (opensOutstanding_ == 0)
+        emit deviceChanged();
 }
 
 void Connection::selectPort(const QString& id)
@@ -175,15 +178,14 @@ void Connection::onOpened(bool ok, const QString& port, const QString& error)
         return;
     opensOutstanding_ = 0;
     const Attempt attempt = std::exchange(attempt_, Attempt::None);
-    if (attempt == Attempt::None) {
-        if (ok)
-            releaseDevice();
-    } else if (ok) {
+    const bool cancelled = attempt == Attempt::None;
+    if (ok && !cancelled) {
         adoptDevice(attempt == Attempt::Reconnection, port);
-    } else {
-        releaseDevice();
-        reportFailure(attempt == Attempt::Reconnection, error);
+        return;
     }
+    releaseDevice();
+    if (!cancelled)
+        reportFailure(attempt == Attempt::Reconnection, error);
 }
 
 void Connection::reportFailure(bool reconnection, const QString& error)
@@ -240,25 +242,20 @@ bool Connection::reportUnusable()
     const ProtocolCheck check = service_.protocolCheck();
     const QStringList protocols{QString::number(check.deviceProtocol), QString::number(check.requiredProtocol)};
     if (check.mismatch && check.deviceProtocol > check.requiredProtocol) {
-        warn("The SabrelVNA firmware speaks protocol {0}, but this build only understands {1}. Update Quarlyn.",
-             protocols);
+        status_.warn("The SabrelVNA firmware speaks protocol {0}, but this build only understands {1}. Update Quarlyn.",
+                     protocols);
         return true;
     }
     if (check.mismatch)
-        warn("The SabrelVNA firmware speaks protocol {0}, but this build needs {1}. Update the SabrelVNA firmware.",
-             protocols);
+        status_.warn(
+            "The SabrelVNA firmware speaks protocol {0}, but this build needs {1}. Update the SabrelVNA firmware.",
+            protocols);
     else if (service_.isInFirmwareUpdateMode())
-        warn("This device is in bootloader mode - use the firmware update window.");
+        status_.warn("This device is in bootloader mode - use the firmware update window.");
     else
         return false;
     emit firmwareUpdateNeeded();
     return true;
-}
-
-void Connection::warn(const QString& english, const QStringList& args)
-{
-    status_.show(english, args);
-    logMessage(LogLevel::Warning, translateArgs(english, args));
 }
 
 // Losing the device

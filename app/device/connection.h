@@ -78,7 +78,6 @@ private:
     void adoptDevice(bool reconnection, const QString& port);
     void reportDevice(bool reconnection, const QString& port);
     bool reportUnusable();
-    void warn(const QString& english, const QStringList& args = {});
 
     void deliverLoss(const QString& reason, const QString& port, bool simulated);
     void onDeviceLost(const QString& reason, const QString& port);

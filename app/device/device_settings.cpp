@@ -26,13 +26,15 @@ DeviceSettings::DeviceSettings(DeviceService& service, QObject* parent)
 void DeviceSettings::setKestelPower(int level)
 {
     values_.kestelPower = level;
-    service_.setKestelPower(level);
+    if (service_.isReady())
+        service_.setKestelPower(level);
 }
 
 void DeviceSettings::setKestelIfBandwidth(int hz)
 {
     values_.kestelIfBandwidthHz = hz;
-    service_.setIfBandwidth(hz);
+    if (service_.isReady())
+        service_.setIfBandwidth(hz);
 }
 
 void DeviceSettings::setMorvaPowerLf(int level)
@@ -49,37 +51,42 @@ void DeviceSettings::setMorvaPowerHf(int level)
 
 void DeviceSettings::sendMorvaPower()
 {
-    service_.setMorvaPower(values_.morvaPowerLf, values_.morvaPowerHf);
+    if (service_.isReady())
+        service_.setMorvaPower(values_.morvaPowerLf, values_.morvaPowerHf);
 }
 
 void DeviceSettings::setMorvaChannels(int channels)
 {
     values_.morvaChannels = channels;
-    service_.setMorvaChannels(channels);
+    if (service_.isReady())
+        service_.setMorvaChannels(channels);
 }
 
 void DeviceSettings::setMorvaIfAverage(int count)
 {
     values_.morvaIfAverage = count;
-    service_.setAveraging(count);
+    if (service_.isReady())
+        service_.setAveraging(count);
 }
 
 void DeviceSettings::setSabrelPower(double dBm)
 {
     values_.sabrelPowerDbm = dBm;
     const VnaInfo info = service_.info();
-    service_.setSabrelPower(std::min(std::max(dBm, info.minPowerDbm), info.maxPowerDbm));
+    if (service_.isReady())
+        service_.setSabrelPower(std::min(std::max(dBm, info.minPowerDbm), info.maxPowerDbm));
 }
 
 void DeviceSettings::setSabrelIfBandwidth(int hz)
 {
     values_.sabrelIfBandwidthHz = hz;
-    service_.setIfBandwidth(hz);
+    if (service_.isReady())
+        service_.setIfBandwidth(hz);
 }
 
 void DeviceSettings::applyDeviceSettings(bool calDevice)
 {
-    if (!service_.isConnected() || service_.isInFirmwareUpdateMode())
+    if (!service_.isReady())
         return;
     switch (service_.deviceKind()) {
     case DeviceKind::Sabrel:

@@ -21,7 +21,8 @@ public:
     /// Only the device's fields of the record have a meaning.
     const Settings& values() const { return values_; }
 
-    // Each of these is sent at once, and so waits for a running sweep.
+    // Each of these is sent at once, and so waits for a running sweep. A bootloader and a device that is being flashed
+    // are sent nothing.
     void setKestelPower(int level);
     void setKestelIfBandwidth(int hz);
     void setMorvaPowerLf(int level);

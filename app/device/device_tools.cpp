@@ -89,7 +89,7 @@ void DeviceTools::openFirmwareWindow()
 {
     sweeps_.abandonSweep();
     if (!flashDialog_)
-        flashDialog_ = std::make_unique<SerialFlashDialog>(&service_, window_);
+        flashDialog_ = std::make_unique<SerialFlashDialog>(service_, window_);
     if (const bool modal = service_.isConnected() && service_.isSabrel(); modal != flashDialog_->isModal()) {
         flashDialog_->hide(); // modality takes effect only when a window is shown
         flashDialog_->setModal(modal);

@@ -48,7 +48,7 @@ const ModeTexts& textsFor(bool sabrelMode)
 
 } // namespace
 
-SerialFlashDialog::SerialFlashDialog(DeviceService* service, QWidget* parent)
+SerialFlashDialog::SerialFlashDialog(DeviceService& service, QWidget* parent)
     : QDialog(parent)
     , service_(service)
 {
@@ -58,11 +58,9 @@ SerialFlashDialog::SerialFlashDialog(DeviceService* service, QWidget* parent)
     installWindowChrome(this);
     resize(620, 520);
 
-    if (service_) {
-        // Queued also for a refusal, which the service emits from within requestFlash.
-        connect(service_, &DeviceService::flashProgress, this, &SerialFlashDialog::onProgress, Qt::QueuedConnection);
-        connect(service_, &DeviceService::flashFinished, this, &SerialFlashDialog::onFinished, Qt::QueuedConnection);
-    }
+    // Queued also for a refusal, which the service emits from within requestFlash.
+    connect(&service, &DeviceService::flashProgress, this, &SerialFlashDialog::onProgress, Qt::QueuedConnection);
+    connect(&service, &DeviceService::flashFinished, this, &SerialFlashDialog::onFinished, Qt::QueuedConnection);
 }
 
 void SerialFlashDialog::buildContents()
@@ -105,7 +103,7 @@ void SerialFlashDialog::buildContents()
 
 void SerialFlashDialog::setDevice(const VnaInfo& info)
 {
-    const bool sabrelMode = service_ && service_->isConnected() && service_->isSabrel();
+    const bool sabrelMode = service_.isConnected() && service_.isSabrel();
     if (sabrelMode != sabrelMode_ && !busy_)
         setImage({}, {});
     sabrelMode_ = sabrelMode;
@@ -155,9 +153,9 @@ std::optional<QByteArray> SerialFlashDialog::readImage(const QString& path)
 
 bool SerialFlashDialog::suitsSabrel(const QByteArray& image)
 {
-    const VnaInfo info = service_->info();
+    const VnaInfo info = service_.info();
     QString error;
-    if (checkSabrelFirmwareFile(image, info.hwId, info.hwRevision, &error, service_->protocolCheck().mismatch))
+    if (checkSabrelFirmwareFile(image, info.hwId, info.hwRevision, &error, service_.protocolCheck().mismatch))
         return true;
     report_.logView->appendPlainText(error);
     return false;
@@ -177,9 +175,9 @@ QStringList SerialFlashDialog::imageNameAndSize() const
 
 bool SerialFlashDialog::canFlash() const
 {
-    if (!service_ || image_.isEmpty() || busy_ || !service_->isConnected())
+    if (image_.isEmpty() || busy_ || !service_.isConnected())
         return false;
-    return sabrelMode_ == service_->isSabrel() && (sabrelMode_ || service_->isInFirmwareUpdateMode());
+    return sabrelMode_ == service_.isSabrel() && (sabrelMode_ || service_.isInFirmwareUpdateMode());
 }
 
 void SerialFlashDialog::flash()
@@ -197,7 +195,7 @@ void SerialFlashDialog::flash()
     updateButtons();
     report_.progressBar->setValue(0);
     report_.logView->appendPlainText(translateArgs("Flashing {0} ({1} bytes)...", imageNameAndSize()));
-    service_->requestFlash(image_);
+    service_.requestFlash(image_);
 }
 
 void SerialFlashDialog::onProgress(int percent)

@@ -19,8 +19,7 @@ class SerialFlashDialog : public QDialog
     Q_OBJECT
 
 public:
-    /// Without a service nothing can be flashed.
-    explicit SerialFlashDialog(DeviceService* service, QWidget* parent = nullptr);
+    explicit SerialFlashDialog(DeviceService& service, QWidget* parent = nullptr);
 
     /// Fits the window to the device that is connected now. Call it before each showing.
     void setDevice(const VnaInfo& info);
@@ -44,7 +43,7 @@ private:
     void onFinished(bool ok, const QString& error);
     void announce(const QString& english, const QStringList& args = {});
 
-    DeviceService* service_;
+    DeviceService& service_;
 
     QLabel* deviceLabel_ = nullptr;
     QLabel* hintLabel_ = nullptr;

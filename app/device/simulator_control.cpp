@@ -38,7 +38,7 @@ void SimulatorControl::setSimDut(SimDut model)
 {
     model_ = model;
     service_.setSimDut(model);
-    sweeps_.sweepIfIdle();
+    sweeps_.sweepAfresh();
 }
 
 void SimulatorControl::browseSimulatorDut()
@@ -55,7 +55,7 @@ void SimulatorControl::browseSimulatorDut()
     importedName_ = file->fileName;
     importedPoints_ = file->points.size();
     stimulus_.fitToRecording(file->points.first().freq, file->points.last().freq, static_cast<int>(importedPoints_));
-    sweeps_.sweepIfIdle();
+    sweeps_.sweepAfresh();
 
     emit fileImported();
     status_.show("Simulator replaying {0}", {importedName_});

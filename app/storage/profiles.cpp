@@ -145,11 +145,11 @@ void Profiles::importSettings()
         return;
     }
 
+    const bool calDevice = calibration_.calDevice();
     applySettings(settings);
     calibration_.recomputeCalibration();
     storeLanguage(collectSettings().lang);
-    emit deviceSettingsReplaced();
-    emit settingsApplied();
+    announceReplacedSettings(calDevice);
 }
 
 void Profiles::resetCurrentProfile()
@@ -164,10 +164,19 @@ void Profiles::resetCurrentProfile()
     if (sweeps_.continuous())
         sweeps_.toggleContinuous(false);
     const Settings defaults = profileSettings({.profiles = {}}, appliedProfile_, collectSettings());
+    const bool calDevice = calibration_.calDevice();
     emit resetRequested();
     applySettings(defaults);
     calibration_.restoreCalibration(appliedProfile_, std::nullopt);
     saveCurrentProfile();
+    announceReplacedSettings(calDevice);
+}
+
+void Profiles::announceReplacedSettings(bool calDeviceBefore)
+{
     emit deviceSettingsReplaced();
     emit settingsApplied();
+    // The sweep on screen was measured the other way, and would stay corrected twice or not at all.
+    if (calibration_.calDevice() != calDeviceBefore)
+        sweeps_.sweepAfresh();
 }

@@ -59,6 +59,7 @@ private:
     void switchProfile(Profile profile);
     void applyProfile(Profile profile);
     void applySettings(const Settings& settings);
+    void announceReplacedSettings(bool calDeviceBefore);
 
     SettingsStore& store_;
     const DeviceService& service_;

@@ -145,6 +145,7 @@ void Session::finish()
     saveSession();
     sessionSaveEnabled_ = false;
     sessionTimer_.stop();
+    store_.flush();
 }
 
 Session::Snapshot Session::sessionSnapshot() const

@@ -41,7 +41,8 @@ public:
 
     void saveSession();
 
-    /// The last save, made while the floating panels still float. None follows it.
+    /// The last save, made while the floating panels still float. None follows it. It is on disk on return, since the
+    /// program may yet wait for a flash, or be ended by a logout.
     void finish();
 
 signals:

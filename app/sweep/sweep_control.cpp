@@ -52,8 +52,7 @@ SweepControl::SweepControl(DeviceService& service, const Stimulus& stimulus, Sta
 void SweepControl::clearLastSweep()
 {
     lastSweep_.clear();
-    lastSweepTwoPort_ = false;
-    headerComments_.clear();
+    lastSource_ = {};
 }
 
 void SweepControl::runSweep()
@@ -71,10 +70,10 @@ void SweepControl::runSweep()
         status_.show("Not connected");
 }
 
-void SweepControl::sweepIfIdle()
+void SweepControl::sweepAfresh()
 {
-    if (service_.isConnected() && !continuous_)
-        runSweep();
+    if (deviceReady() && !capturePending_)
+        startSweep();
 }
 
 void SweepControl::toggleContinuous(bool on)
@@ -111,8 +110,9 @@ bool SweepControl::takeContinuousWanted()
 
 Sweep SweepControl::measureBlocking(QString* error)
 {
-    if (!service_.isConnected()) {
-        fail(error, "Not connected");
+    // Behind a flash the window would wait for as long as that takes.
+    if (!service_.isConnected() || service_.isFlashing()) {
+        fail(error, service_.isFlashing() ? "A firmware update is running." : "Not connected");
         return {};
     }
     return service_.sweep(nextRequest(), error);
@@ -180,6 +180,7 @@ SweepRequest SweepControl::nextRequest() const
 
 void SweepControl::post(const SweepRequest& request)
 {
+    postedSource_ = {service_.isFullTwoPort(), deviceComments(service_.info())};
     sweepId_ = service_.nextRequestId();
     service_.requestSweep(request, sweepId_);
 }
@@ -237,6 +238,7 @@ void SweepControl::onSweepFinished(quint64 id, const Sweep& points, const QStrin
     if (!deviceConnected_)
         return;
 
+    const Source source = postedSource_;
     const bool ok = error.isEmpty();
     const bool gotPoints = ok && !points.isEmpty();
     const double lastSweepMs = service_.linkStats().lastSweepMs;
@@ -246,10 +248,12 @@ void SweepControl::onSweepFinished(quint64 id, const Sweep& points, const QStrin
 
     if (wasCapture)
         emit captureFinished(id, points, error);
-    if (ok)
-        storeSweep(points);
-    else if (service_.isConnected())
+    if (ok) {
+        lastSweep_ = points;
+        lastSource_ = source;
+    } else if (service_.isConnected()) {
         status_.show("Error: {0}", {error});
+    }
     emit sweepFinished(ok);
 
     if (continuous_) {
@@ -259,13 +263,6 @@ void SweepControl::onSweepFinished(quint64 id, const Sweep& points, const QStrin
     } else if (ok) {
         handBackDevice();
     }
-}
-
-void SweepControl::storeSweep(const Sweep& points)
-{
-    lastSweep_ = points;
-    lastSweepTwoPort_ = service_.isFullTwoPort();
-    headerComments_ = service_.isConnected() ? deviceComments(service_.info()) : QStringList();
 }
 
 void SweepControl::logContinuousRate(double lastSweepMs)

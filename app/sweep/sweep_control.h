@@ -42,15 +42,16 @@ public:
 
     /// The raw points of the last good result.
     const Sweep& lastSweep() const { return lastSweep_; }
-    bool lastSweepTwoPort() const { return lastSweepTwoPort_; }
+    bool lastSweepTwoPort() const { return lastSource_.twoPort; }
     /// Names the device of `lastSweep`, for file headers.
-    const QStringList& headerComments() const { return headerComments_; }
+    const QStringList& headerComments() const { return lastSource_.headerComments; }
     void clearLastSweep();
 
     /// Posts a sweep, unless one is outstanding or the device cannot take it.
     void runSweep();
-    /// Sweeps once if a device is connected and nothing sweeps continuously: to show the effect of a change.
-    void sweepIfIdle();
+    /// Shows the effect of a change: posts a sweep in place of the outstanding one, which began before it. A pending
+    /// capture is left alone.
+    void sweepAfresh();
     void toggleContinuous(bool on);
     /// Sweeps continuously now, or else from the next connection on.
     void armContinuous();
@@ -92,6 +93,13 @@ signals:
     void sweepFinished(bool ok);
 
 private:
+    /// What measures a sweep. It is noted with the request: by the time of the result the device may be gone.
+    struct Source
+    {
+        bool twoPort = false;
+        QStringList headerComments;
+    };
+
     SweepRequest nextRequest() const;
     void post(const SweepRequest& request);
     void startSweep();
@@ -102,7 +110,6 @@ private:
     void onWatchdog();
     void onSweepPartial(quint64 id, const Sweep& points);
     void onSweepFinished(quint64 id, const Sweep& points, const QString& error);
-    void storeSweep(const Sweep& points);
     void logContinuousRate(double lastSweepMs);
 
     DeviceService& service_;
@@ -114,10 +121,10 @@ private:
     bool continuousWanted_ = false;
     bool capturePending_ = false;
     quint64 sweepId_ = 0; ///< Of the outstanding request; 0 when there is none.
+    Source postedSource_;
 
     Sweep lastSweep_;
-    bool lastSweepTwoPort_ = false;
-    QStringList headerComments_;
+    Source lastSource_;
 
     QTimer sweepTimer_;
     QTimer watchdogTimer_;

@@ -1,6 +1,7 @@
 #include "app/ui/status_line.h"
 
 #include "app/ui/translate.h"
+#include "core/base/log.h"
 
 StatusLine::StatusLine(QObject* parent)
     : QObject(parent)
@@ -11,6 +12,12 @@ StatusLine::StatusLine(QObject* parent)
 void StatusLine::show(const QString& english, const QStringList& args)
 {
     showComposed([english, args] { return translateArgs(english, args); });
+}
+
+void StatusLine::warn(const QString& english, const QStringList& args)
+{
+    show(english, args);
+    logMessage(LogLevel::Warning, text());
 }
 
 void StatusLine::showComposed(std::function<QString()> compose)

@@ -18,6 +18,8 @@ public:
 
     /// Shows an English text, with "{0}", "{1}" … filled by arguments that are not translated.
     void show(const QString& english, const QStringList& args = {});
+    /// Logs the text as a warning too.
+    void warn(const QString& english, const QStringList& args = {});
 
     /// Shows a text put together from several translated pieces. `compose` runs again after a change of language.
     void showComposed(std::function<QString()> compose);

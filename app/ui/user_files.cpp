@@ -6,6 +6,16 @@
 #include <QFile>
 #include <QSaveFile>
 
+namespace {
+
+std::optional<QByteArray> readWhole(QFile& file, QIODevice::OpenMode mode)
+{
+    const QByteArray bytes = file.open(mode) ? file.readAll() : QByteArray();
+    return file.isOpen() && file.error() == QFileDevice::NoError ? std::optional(bytes) : std::nullopt;
+}
+
+} // namespace
+
 bool writeUserFile(QWidget* parent, const QString& path, const QByteArray& bytes, const QString& title)
 {
     QSaveFile file(path);
@@ -23,20 +33,17 @@ bool writeTextFile(QWidget* parent, const QString& path, const QString& text, co
 std::optional<QByteArray> readUserFile(QWidget* parent, const QString& path, const QString& title)
 {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError)
-            return bytes;
-    }
-    prompts().warn(parent, title, file.errorString());
-    return std::nullopt;
+    std::optional<QByteArray> bytes = readWhole(file, QIODevice::ReadOnly);
+    if (!bytes)
+        prompts().warn(parent, title, file.errorString());
+    return bytes;
 }
 
 std::optional<QString> readTextFile(const QString& path, StatusLine& status)
 {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString::fromUtf8(file.readAll());
+    if (const std::optional<QByteArray> bytes = readWhole(file, QIODevice::ReadOnly | QIODevice::Text))
+        return QString::fromUtf8(*bytes);
     status.show("Cannot open {0}", {path});
     return std::nullopt;
 }

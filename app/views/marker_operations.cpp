@@ -57,7 +57,7 @@ void MarkerOperations::markerOperation(MarkerOperation operation) const
     const RangeHz present{stimulus_.startMHz() * kHzPerMHz, stimulus_.stopMHz() * kHzPerMHz};
     if (const auto range = rangeFromMarker(operation, present, markers_.selected().freq, markers_.deltaRefHz())) {
         stimulus_.setStimulusRange(range->start / kHzPerMHz, range->stop / kHzPerMHz);
-        sweeps_.sweepIfIdle();
+        sweeps_.sweepAfresh();
     }
 }
 

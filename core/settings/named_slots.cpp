@@ -41,7 +41,7 @@ bool NamedSlots::save(Profile profile, const QString& name, const CalibrationSlo
 {
     if (!checkCalibrationStorable(slot, correction, twelveTerm, error))
         return false;
-    SlotsFile changed = file_;
+    SlotsFile changed = latest();
     changed.of(profile).insert(
         name, jsonText(calibrationToJson(slot, correction, twelveTerm), QJsonDocument::Indented).trimmed());
     if (!commit(changed, error))
@@ -54,9 +54,10 @@ bool NamedSlots::save(Profile profile, const QString& name, const CalibrationSlo
 
 bool NamedSlots::remove(Profile profile, const QString& name, QString* error)
 {
-    SlotsFile changed = file_;
-    if (changed.of(profile).remove(name) == 0)
+    if (!file_.of(profile).contains(name))
         return true;
+    SlotsFile changed = latest();
+    changed.of(profile).remove(name);
     if (!commit(changed, error))
         return false;
     logMessage(
@@ -85,10 +86,20 @@ bool NamedSlots::readFile()
         return false;
     }
     file_ = *parsed;
+    textHash_ = qHash(text);
     const QString backup = path() + ".legacy.json";
     if (file_.legacy && !QFile::exists(backup) && !QFile::copy(path(), backup))
         refuseWrites("Could not back up the legacy calibration slots.", false);
     return true;
+}
+
+/// The program may be running a second time, for another analyser: what that one has saved must not be overwritten.
+SlotsFile NamedSlots::latest() const
+{
+    QFile file(path());
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    SlotsFileError error;
+    return qHash(text) == textHash_ ? file_ : parseSlotsFile(text, &error).value_or(file_);
 }
 
 void NamedSlots::refuseWrites(const QString& reason, bool unreadable)
@@ -108,5 +119,6 @@ bool NamedSlots::commit(const SlotsFile& changed, QString* error)
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         return fail(error, file.errorString());
     file_ = changed;
+    textHash_ = qHash(text);
     return true;
 }

@@ -33,10 +33,12 @@ public:
 private:
     QString path() const;
     bool readFile();
+    SlotsFile latest() const;
     void refuseWrites(const QString& reason, bool unreadable);
     bool commit(const SlotsFile& changed, QString* error);
 
     QString folder_;
     SlotsFile file_;
-    QString loadError_; ///< once set, the answer to every change
+    size_t textHash_ = 0; ///< of the file as last read or written
+    QString loadError_;   ///< once set, the answer to every change
 };

@@ -188,4 +188,15 @@ TEST(ConnectionToABootloader, OpensTheFlashWindowAndSweepsNothing)
     EXPECT_THAT(rig.get<SweepControl>().lastSweep(), IsEmpty());
 }
 
+TEST_F(ConnectionTest, NoDeviceIsFollowedWhileAnOpenIsOutstanding)
+{
+    QSignalSpy followed(&connection, &Connection::deviceChanged);
+    connection.openSimulator(SimDut::Filter, true);
+    connection.refreshPorts();
+    connection.toggleConnect();
+    EXPECT_EQ(followed.size(), 0);
+    EXPECT_TRUE(waitUntil([&] { return followed.size() == 1; }));
+    EXPECT_FALSE(rig.get<DeviceService>().isConnected());
+}
+
 } // namespace

@@ -76,7 +76,7 @@ protected:
     MorvaEmulator bootloader{rig, MorvaModel::bootloader()};
     PtyHost bootloaderPort{bootloader};
     DeviceService service{{.openDevice = [this](const QString& port, QString* error) { return open(port, error); }}};
-    FlashWindow<SerialFlashDialog> window{&service};
+    FlashWindow<SerialFlashDialog> window{service};
 };
 
 TEST_F(SerialFlash, AMorvaImageArrivesIntactEvenIfTheWindowIsClosed)

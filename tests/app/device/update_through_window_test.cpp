@@ -30,3 +30,26 @@ TEST(UpdateThroughTheWindow, ASabrelReconnectsAfterItsRestartAndSweepsOnce)
     EXPECT_TRUE(rig.get<Connection>().connected());
     EXPECT_FALSE(rig.get<SweepControl>().continuous());
 }
+
+TEST(UpdateThroughTheWindow, DisconnectingAndQuittingLetAMorvaFlashFinish)
+{
+    Workbench bench(MorvaModel::bootloader());
+    bench.plug(Workbench::kMorvaPort);
+    WindowRig rig(bench.hardware());
+    rig.clickInHeader("Connect");
+    ASSERT_TRUE(waitUntil([&] { return rig.get<Connection>().connected(); }));
+
+    const FirmwareFolder folder;
+    const QByteArray image = firmwareBytes(64 * 1024);
+    rig.prompts.paths = {folder.write("new.bin", image)};
+    const auto& dialog = rig.get<SerialFlashDialog>();
+    rig.click(WindowRig::button(dialog, "Choose firmware file..."));
+    rig.click(WindowRig::button(dialog, "Flash firmware"));
+    ASSERT_TRUE(waitUntil([&] { return bench.morva.flashedChunks() > 0; }));
+
+    rig.click("Device", "Disconnect");
+    rig.restart([&] {
+        EXPECT_TRUE(waitUntil([&] { return bench.morva.restarted(); }));
+        EXPECT_TRUE(bench.morva.flash() == image);
+    });
+}

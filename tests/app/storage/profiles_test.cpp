@@ -132,6 +132,20 @@ TEST_F(ProfilesTest, AnExportedFileBringsTheSettingsBackAndToTheDevice)
     EXPECT_EQ(languageCode(currentLanguage()), "de");
 }
 
+TEST_F(ProfilesTest, AFileThatSwitchesTheDevicesOwnCalibrationOffLeavesNoSweepCorrectedTwice)
+{
+    bench.connect(rig, Workbench::kMorvaPort);
+    calibrate();
+    const Complex raw = rig.sweep().first().s11;
+    rig.prompts.paths = {folder.write("s.json", QByteArray::fromStdString(settings()))};
+    rig.awaitSweep([&] { rig.click("Calibrate", "Use device's own calibration"); });
+    const SweepControl& sweeps = rig.get<SweepControl>();
+    ASSERT_GT(std::abs(sweeps.lastSweep().first().s11 - raw), 1e-2);
+
+    rig.awaitSweep([&] { rig.click("Files", "Import settings..."); });
+    EXPECT_LT(std::abs(sweeps.lastSweep().first().s11 - raw), 1e-4);
+}
+
 TEST_F(ProfilesTest, AFileThatIsNoSettingsFileIsRefusedAndChangesNothing)
 {
     const std::string before = settings();

@@ -87,6 +87,37 @@ TEST_F(SweepControlTest, OnlyAGoodSingleSweepIsKeptAndHandsTheDeviceBack)
     EXPECT_THAT(script.takeCalls(), Not(Contains("resume")));
 }
 
+TEST_F(SweepControlTest, ASweepFromBeforeAChangeDoesNotStandInForTheNewOne)
+{
+    connectDevice();
+    sweeps.runSweep();
+    service.setSimDut(SimDut::Antenna); // returns once the result is on its way
+    sweeps.sweepAfresh();
+    ASSERT_TRUE(waitForResults(1));
+    EXPECT_THAT(results, ElementsAre(2));
+
+    sweeps.startCapture();
+    QSignalSpy captured(&sweeps, &SweepControl::captureFinished);
+    sweeps.sweepAfresh();
+    ASSERT_TRUE(waitForResults(2));
+    drain();
+    EXPECT_EQ(captured.size(), 1);
+    EXPECT_THAT(results, ElementsAre(2, 3));
+}
+
+TEST_F(SweepControlTest, ATwoPortSweepStaysOneWhenItsDeviceIsGoneBeforeTheResultArrives)
+{
+    service.requestOpenSimulator(SimDut::Filter, true);
+    drain();
+    sweeps.adoptDevice();
+    const QString hardware = "Hardware: " + service.info().name;
+    sweeps.runSweep();
+    service.close();
+    ASSERT_TRUE(waitForResults(1));
+    EXPECT_TRUE(sweeps.lastSweepTwoPort());
+    EXPECT_THAT(sweeps.headerComments(), Contains(hardware));
+}
+
 TEST_F(SweepControlTest, ContinuousSweepingOutlastsAnErrorAndTakesUpEdits)
 {
     script.edit = [](int call, Sweep& points, QString*) { points.resize(call == 2 ? 5 : points.size()); };

@@ -69,6 +69,16 @@ TEST_F(Slots, SurviveARestartPerProfileUnderAnyName)
     EXPECT_EQ(QJsonDocument::fromJson(get()).toJson(QJsonDocument::Compact), R"({"profiles":{},"version":2})");
 }
 
+TEST_F(Slots, TwoRunningProgramsKeepEachOthers)
+{
+    NamedSlots first = load();
+    NamedSlots second = load();
+    ASSERT_TRUE(save(first, Profile::Kestel, "a") && save(second, Profile::Sabrel, "b") &&
+                save(first, Profile::Kestel, "c") && second.remove(Profile::Kestel, "a"));
+    EXPECT_EQ(load().names(Profile::Kestel), QStringList{"c"});
+    EXPECT_EQ(load().names(Profile::Sabrel), QStringList{"b"});
+}
+
 TEST_F(Slots, AFailedChangeLeavesEverythingAsItWas)
 {
     const QString inner = folder.filePath("inner");
