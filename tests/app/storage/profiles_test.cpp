@@ -134,6 +134,7 @@ TEST_F(ProfilesTest, AnExportedFileBringsTheSettingsBackAndToTheDevice)
 
 TEST_F(ProfilesTest, AFileThatSwitchesTheDevicesOwnCalibrationOffLeavesNoSweepCorrectedTwice)
 {
+    bench.rig.setErrorBox(typicalErrors);
     bench.connect(rig, Workbench::kMorvaPort);
     calibrate();
     const Complex raw = rig.sweep().first().s11;
