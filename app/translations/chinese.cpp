@@ -651,7 +651,8 @@ constexpr CatalogueEntry kEntries[] = {
      "STM32 DFU (KestelVNA)、串口引导程序 (MorvaVNA)、.vnafw (SabrelVNA)；更新完成后设备将重启并运行新固件。"},
     {"Build {0}", "构建 {0}"},
     {"KestelVNA (USB serial, 101 / 401 points)", "KestelVNA（USB 串口，101 / 401 点）"},
-    {"Built with Qt, QCustomPlot, libusb, FFTW and zlib.", "使用 Qt、QCustomPlot、libusb、FFTW 和 zlib 构建。"},
+    {"Built with Qt, QCustomPlot, libusb, libxcb, FFTW and zlib.",
+     "使用 Qt、QCustomPlot、libusb、libxcb、FFTW 和 zlib 构建。"},
     {"Product names and trademarks belong to their respective owners.", "产品名称和商标归其各自的所有者所有。"},
 };
 

@@ -37,7 +37,7 @@ void showAbout(QWidget* parent, const QString& buildTime)
                                    "port extension, one slot set per device family.");
     html += section("Firmware update", "STM32 DFU (KestelVNA), serial bootloader (MorvaVNA), .vnafw (SabrelVNA); "
                                        "the device restarts into the new firmware when the update is done.");
-    html += translatedHtml("Built with Qt, QCustomPlot, libusb, FFTW and zlib.") + "<br>";
+    html += translatedHtml("Built with Qt, QCustomPlot, libusb, libxcb, FFTW and zlib.") + "<br>";
     html += translatedHtml("Product names and trademarks belong to their respective owners.") + "<br><br>";
     html += translateArgs("Build {0}", {buildTime}) + "<br>orvane.example";
     prompts().about(parent, translate("About Quarlyn"), html);

@@ -60,10 +60,10 @@ void SettingsStore::remove(const QString& key)
     writeTimer_.start();
 }
 
-void SettingsStore::setValueLater(const QString& key, std::function<QVariant()> produce)
+void SettingsStore::setValueLater(const QString& key, const std::function<QVariant()>& produce)
 {
     values_.insert(key, {});
-    pending_.insert(key, std::move(produce));
+    pending_.insert(key, produce);
     writeTimer_.start();
 }
 

@@ -27,7 +27,7 @@ public:
     void remove(const QString& key);
 
     /// For a value that takes long to make: `produce` runs on the writing thread, and `value` never sees its result.
-    void setValueLater(const QString& key, std::function<QVariant()> produce);
+    void setValueLater(const QString& key, const std::function<QVariant()>& produce);
 
     /// Waits until everything is on disk.
     void flush();
