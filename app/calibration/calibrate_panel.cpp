@@ -32,7 +32,7 @@ CalibratePanel::CalibratePanel(DeviceService& service, Stimulus& stimulus, Sweep
     addSwitches();
     form().add(new KitSection(calibration, status));
     extension_ = form().add(new PortExtensionSection(calibration));
-    slots_ = form().add(new SlotsSection(calibration));
+    slots_ = form().add(new SlotsSection(calibration, status));
     form().addStretch();
 
     connect(&calibration, &CalibrationState::changed, this, &CalibratePanel::showSwitches);

@@ -4,6 +4,7 @@
 #include "app/ui/literal_text.h"
 #include "app/ui/prompts.h"
 #include "app/ui/saved_toast.h"
+#include "app/ui/status_line.h"
 #include "app/ui/translate.h"
 #include "app/ui/user_files.h"
 #include "core/base/log.h"
@@ -23,8 +24,9 @@ constexpr int kDeleteButtonWidthPx = 26;
 
 } // namespace
 
-SlotsSection::SlotsSection(CalibrationState& calibration)
+SlotsSection::SlotsSection(CalibrationState& calibration, StatusLine& status)
     : calibration_(calibration)
+    , status_(status)
     , listedProfile_(calibration.profile())
     , calSlotNameEdit_(new QLineEdit)
 {
@@ -134,9 +136,15 @@ void SlotsSection::exportCalSlot()
 
 void SlotsSection::importCalSlot()
 {
+    // A device of another family may connect during the dialog: the file was chosen for the profile before it.
+    const Profile chosenFor = calibration_.profile();
     const QString path = prompts().openFile(this, translate(kLoadTitle), kFileFilter);
     if (path.isEmpty())
         return;
+    if (calibration_.profile() != chosenFor) {
+        status_.warn(kProfileChangedMeanwhile);
+        return;
+    }
     if (const std::optional<QByteArray> bytes = readUserFile(this, path, translate(kLoadTitle)))
         recall(QJsonDocument::fromJson(*bytes).object());
 }

@@ -7,12 +7,13 @@
 
 class CalibrationState;
 class QLineEdit;
+class StatusLine;
 
 /// The calibrations kept under names for the present profile, and the export and import of one as a file.
 class SlotsSection : public PanelSection
 {
 public:
-    explicit SlotsSection(CalibrationState& calibration);
+    SlotsSection(CalibrationState& calibration, StatusLine& status);
 
     /// Until this has been called there are no slots, and none can be saved.
     void loadCalSlotStore();
@@ -29,6 +30,7 @@ private:
     bool recall(const QJsonObject& document);
 
     CalibrationState& calibration_;
+    StatusLine& status_;
     std::optional<NamedSlots> calSlotStore_;
     Profile listedProfile_;
     QLineEdit* calSlotNameEdit_;

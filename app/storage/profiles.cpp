@@ -4,6 +4,7 @@
 #include "app/sweep/sweep_control.h"
 #include "app/ui/prompts.h"
 #include "app/ui/saved_toast.h"
+#include "app/ui/status_line.h"
 #include "app/ui/translate.h"
 #include "app/ui/user_files.h"
 #include "core/base/log.h"
@@ -24,13 +25,14 @@ constexpr char kJsonFilter[] = "JSON (*.json)";
 } // namespace
 
 Profiles::Profiles(SettingsStore& store, const DeviceService& service, Stimulus& stimulus, SweepControl& sweeps,
-                   CalibrationState& calibration, QList<SettingsOwner*> owners, QWidget* window)
+                   CalibrationState& calibration, StatusLine& status, QList<SettingsOwner*> owners, QWidget* window)
     : QObject(window)
     , store_(store)
     , service_(service)
     , stimulus_(stimulus)
     , sweeps_(sweeps)
     , calibration_(calibration)
+    , status_(status)
     , owners_(std::move(owners))
     , window_(window)
     , calibrations_(store)
@@ -133,9 +135,15 @@ void Profiles::exportSettings()
 void Profiles::importSettings()
 {
     const QString title = translate("Import settings");
+    // A device of another family may connect during the dialog: the file was chosen for the profile before it.
+    const Profile chosenFor = appliedProfile_;
     const QString path = prompts().openFile(window_, title, kJsonFilter);
     if (path.isEmpty())
         return;
+    if (appliedProfile_ != chosenFor) {
+        status_.warn(kProfileChangedMeanwhile);
+        return;
+    }
     const std::optional<QByteArray> text = readUserFile(window_, path, title);
     if (!text)
         return;

@@ -8,6 +8,7 @@
 
 class DeviceService;
 class SettingsOwner;
+class StatusLine;
 class Stimulus;
 class SweepControl;
 
@@ -20,7 +21,7 @@ class Profiles : public QObject
 public:
     /// A record is applied to `owners` in their order.
     Profiles(SettingsStore& store, const DeviceService& service, Stimulus& stimulus, SweepControl& sweeps,
-             CalibrationState& calibration, QList<SettingsOwner*> owners, QWidget* window);
+             CalibrationState& calibration, StatusLine& status, QList<SettingsOwner*> owners, QWidget* window);
 
     /// The profile whose settings and calibration the features hold.
     Profile appliedProfile() const { return appliedProfile_; }
@@ -66,6 +67,7 @@ private:
     Stimulus& stimulus_;
     SweepControl& sweeps_;
     CalibrationState& calibration_;
+    StatusLine& status_;
     const QList<SettingsOwner*> owners_;
     QWidget* window_;
 

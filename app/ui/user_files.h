@@ -10,6 +10,10 @@
 class QWidget;
 class StatusLine;
 
+/// For the status line, in English, when a file chosen for one profile arrives after another has become active.
+inline constexpr char kProfileChangedMeanwhile[] =
+    "Nothing was imported: another VNA profile became active while the file was chosen.";
+
 /// Replaces the file as a whole or not at all.
 bool writeUserFile(QWidget* parent, const QString& path, const QByteArray& bytes, const QString& title);
 

@@ -49,7 +49,7 @@ MainWindow::MainWindow(const QString& buildTime, const Hardware& hardware)
     , markerTable_(new MarkerTable(markers_, traces_, options_))
     , chartColumn_(charts_, markerTable_, new AnalysisView(analysis_))
     , display_(service_, stimulus_, sweeps_, calibration_, *charts_, markers_, analysis_, limits_, this)
-    , profiles_(store_, service_, stimulus_, sweeps_, calibration_,
+    , profiles_(store_, service_, stimulus_, sweeps_, calibration_, status_,
                 {&stimulus_, &calibration_, &deviceSettings_, &traces_, &options_, &markers_, &analysis_, &exporter_,
                  &appearance_, &limits_, charts_},
                 this)

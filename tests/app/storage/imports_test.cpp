@@ -1,0 +1,91 @@
+#include "app/calibration/calibration_state.h"
+#include "app/storage/profiles.h"
+#include "core/settings/settings_document.h"
+#include "tests/support/firmware_files.h"
+#include "tests/support/printers.h"
+#include "tests/support/workbench.h"
+
+#include <QJsonDocument>
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using testing::Contains;
+
+const QString kProfileChanged = "Nothing was imported: another VNA profile became active while the file was chosen.";
+
+struct ImportsTest : testing::Test
+{
+    std::string settings() const
+    {
+        return QJsonDocument(settingsToJson(rig.get<Profiles>().collectSettings())).toJson().toStdString();
+    }
+
+    CalibrationState& calibration() const { return rig.get<CalibrationState>(); }
+
+    /// Clicks the button while the file dialog that it opens answers `path`, and a device on `port` connects meanwhile.
+    void importWhileConnecting(const QString& panel, const QString& button, const QString& path, const QString& port)
+    {
+        rig.prompts.paths = {path};
+        rig.prompts.whileOpen = [&] { bench.connect(rig, port); };
+        rig.click(panel, button);
+        rig.prompts.whileOpen = {};
+    }
+
+    Workbench bench;
+    WindowRig rig{bench.hardware()};
+    FirmwareFolder folder;
+};
+
+TEST_F(ImportsTest, ACalibrationFileStaysOutOfAProfileThatBecameActiveDuringTheDialog)
+{
+    bench.connect(rig, Workbench::kMorvaPort);
+    bench.rig.setNetwork(networks::line(1e-9));
+    rig.awaitSweep([&] { rig.click("Calibrate", "Thru"); });
+    rig.click("Calibrate", "Done (apply)");
+    const std::optional<StoredCalibration> morva = calibration().storedCalibration();
+    ASSERT_TRUE(morva);
+    const QString file = folder.path("cal.json");
+    rig.prompts.paths = {file};
+    rig.click("Calibrate", "Export file");
+
+    importWhileConnecting("Calibrate", "Import file", file, Workbench::kSabrelPort);
+    EXPECT_EQ(rig.get<Profiles>().appliedProfile(), Profile::Sabrel);
+    EXPECT_FALSE(calibration().storedCalibration());
+    EXPECT_EQ(rig.status(), kProfileChanged);
+    EXPECT_THAT(rig.log(LogLevel::Warning), Contains(kProfileChanged));
+
+    bench.connect(rig, Workbench::kMorvaPort);
+    EXPECT_EQ(calibration().storedCalibration(), morva);
+    bench.connect(rig, Workbench::kSabrelPort);
+    EXPECT_FALSE(calibration().storedCalibration());
+
+    rig.prompts.paths = {file};
+    rig.click("Calibrate", "Import file");
+    EXPECT_EQ(calibration().storedCalibration(), morva) << "the file can be imported where it was chosen";
+}
+
+TEST_F(ImportsTest, ASettingsFileStaysOutOfAProfileThatBecameActiveDuringTheDialog)
+{
+    bench.connect(rig, Workbench::kSabrelPort);
+    const std::string sabrel = settings();
+    bench.connect(rig, Workbench::kMorvaPort);
+    rig.setStimulus(400, 470, 51);
+    const QString file = folder.path("settings.json");
+    rig.prompts.paths = {file};
+    rig.click("Files", "Export settings...");
+    rig.setStimulus(300, 310, 11);
+    rig.sweep();
+    const std::string morva = settings();
+
+    importWhileConnecting("Files", "Import settings...", file, Workbench::kSabrelPort);
+    EXPECT_EQ(rig.get<Profiles>().appliedProfile(), Profile::Sabrel);
+    EXPECT_EQ(settings(), sabrel);
+    EXPECT_EQ(rig.status(), kProfileChanged);
+
+    bench.connect(rig, Workbench::kMorvaPort);
+    EXPECT_EQ(settings(), morva);
+}
+
+} // namespace
