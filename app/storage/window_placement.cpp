@@ -5,6 +5,7 @@
 #include "core/settings/store_keys.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
@@ -28,6 +29,31 @@ bool covers(const QRect& rect, const QRect& available)
                .contains(available);
 }
 
+qint64 overlapArea(const QRect& a, const QRect& b)
+{
+    const QRect common = a.intersected(b);
+    return common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+}
+
+/// The square of the shortest distance between the two, 0 where they touch or overlap.
+qint64 gapSquared(const QRect& a, const QRect& b)
+{
+    const auto gap = [](qint64 firstStart, qint64 firstEnd, qint64 secondStart, qint64 secondEnd) {
+        return std::max({qint64(0), secondStart - firstEnd, firstStart - secondEnd});
+    };
+    const qint64 dx = gap(a.x(), qint64(a.x()) + a.width(), b.x(), qint64(b.x()) + b.width());
+    const qint64 dy = gap(a.y(), qint64(a.y()) + a.height(), b.y(), qint64(b.y()) + b.height());
+    return dx * dx + dy * dy;
+}
+
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
+}
+
 QRect chooseRect(const QStringList& stored, bool maximized, const QRect& available)
 {
     const auto part = [&](int index) { return std::clamp(stored[index].toInt(), -kFarthestPx, kFarthestPx); };
@@ -38,7 +64,7 @@ QRect chooseRect(const QStringList& stored, bool maximized, const QRect& availab
                 .arg(stored.join(',')));
         return defaultWindowRect(available);
     }
-    return isUsable(rect) ? rect : defaultWindowRect(available);
+    return isUsable(rect) ? placeOnScreen(rect, availableAreas()) : defaultWindowRect(available);
 }
 
 } // namespace
@@ -47,6 +73,19 @@ QRect defaultWindowRect(const QRect& available)
 {
     const QSize size = QSize(available.width() * 2 / 3, available.height() * 2 / 3).expandedTo(kLeastDefaultSize);
     return {available.center() - QPoint(size.width() / 2, size.height() / 2), size};
+}
+
+QRect placeOnScreen(const QRect& rect, const QList<QRect>& available)
+{
+    if (available.isEmpty())
+        return rect;
+    const QRect& area = *std::ranges::min_element(available, {}, [&](const QRect& screen) {
+        return std::pair(-overlapArea(rect, screen), gapSquared(rect, screen));
+    });
+    const QSize size = rect.size().boundedTo(area.size());
+    const int x = std::clamp(rect.x(), area.x(), area.x() + area.width() - size.width());
+    const int y = std::clamp(rect.y(), area.y(), area.y() + area.height() - size.height());
+    return {QPoint(x, y), size};
 }
 
 QString rectText(const QRect& rect)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <QTimer>
@@ -8,6 +9,10 @@ class SettingsStore;
 
 /// Two thirds of the screen's `available` area but at least 900 × 600, in its middle.
 QRect defaultWindowRect(const QRect& available);
+
+/// `rect` moved wholly onto the nearest of the screens' `available` areas, and cut down only where it does not fit:
+/// the one it overlaps most, or else the one closest to it. Unchanged when there is no screen.
+QRect placeOnScreen(const QRect& rect, const QList<QRect>& available);
 
 /// "x,y,width,height"
 QString rectText(const QRect& rect);

@@ -67,7 +67,10 @@ TEST_F(SessionTest, ARestartBringsBackTheMeasurementAsItWas)
 
 TEST_F(SessionTest, ARestartBringsBackTheWindowItsFloatingPanelsAndTheLog)
 {
-    rig.window().setGeometry(40, 30, 950, 700);
+    // On the screen, so that it comes back unchanged. The screen is barely wider than the window can be narrow.
+    const QRect available = rig.window().screen()->availableGeometry();
+    const QRect placed(available.x(), available.y() + 30, available.width(), 700);
+    rig.window().setGeometry(placed);
     rig.get<ChartGrid>().setMaximizedSlot(1);
     rig.action("Show log").trigger();
     column().markersHost().setFloatingGeometry({120, 200}, 430);
@@ -77,7 +80,7 @@ TEST_F(SessionTest, ARestartBringsBackTheWindowItsFloatingPanelsAndTheLog)
 
     for (int restarts = 0; restarts < 2; ++restarts) {
         rig.restart();
-        EXPECT_EQ(rig.window().geometry(), QRect(40, 30, 950, 700));
+        EXPECT_EQ(rig.window().geometry(), placed);
         EXPECT_EQ(rig.get<ChartGrid>().maximizedSlot(), 1);
         EXPECT_TRUE(column().markersHost().isFloating());
         EXPECT_EQ(column().markersHost().floatingPosition(), position);
