@@ -77,7 +77,8 @@ TraceSettings traceFromJson(const QJsonValue& json)
     const TraceScale sound = defaultTraceScale(trace.fmt);
     scale.perDiv = within(json["perDiv"].toDouble(scale.perDiv), kTinyPerDiv, kHuge, sound.perDiv);
     scale.ref = within(json["ref"].toDouble(scale.ref), -kHuge, kHuge, sound.ref);
-    scale.refPos = within(json["refPos"].toDouble(scale.refPos), -kHuge, kHuge, sound.refPos);
+    // The divisions of the chart: a position beyond them draws the trace off the plot, where no control reaches it.
+    scale.refPos = clampedNumber(json["refPos"], scale.refPos, 0, kChartDivisions);
     scale.autoScale = json["auto"].toBool(scale.autoScale);
     return trace;
 }

@@ -1,11 +1,15 @@
 #include "app/calibration/calibration_state.h"
+#include "app/charts/rect_plot.h"
 #include "app/storage/profiles.h"
+#include "app/views/trace_list.h"
 #include "core/settings/settings_document.h"
 #include "tests/support/firmware_files.h"
 #include "tests/support/printers.h"
 #include "tests/support/workbench.h"
 
+#include <QDoubleSpinBox>
 #include <QJsonDocument>
+#include <QMainWindow>
 
 #include <gmock/gmock.h>
 
@@ -86,6 +90,43 @@ TEST_F(ImportsTest, ASettingsFileStaysOutOfAProfileThatBecameActiveDuringTheDial
 
     bench.connect(rig, Workbench::kMorvaPort);
     EXPECT_EQ(settings(), morva);
+}
+
+TEST_F(ImportsTest, AReferencePositionOffTheChartIsBroughtOntoIt)
+{
+    rig.connectSimulator();
+    const auto importPosition = [&](double refPos) {
+        Settings settings = rig.get<Profiles>().collectSettings();
+        settings.traces[0] = {.ch = SParam::S11,
+                              .fmt = TraceFormat::LogMag,
+                              .chart = 0,
+                              .color = {},
+                              .scale = {.perDiv = 10, .ref = -20, .refPos = refPos, .autoScale = false}};
+        rig.prompts.paths = {folder.write("wild.json", QJsonDocument(settingsToJson(settings)).toJson())};
+        rig.click("Files", "Import settings...");
+        rig.sweep();
+    };
+    // The axis starts at the reference value less the reference position's divisions.
+    const auto axisBottom = [&] {
+        for (const RectPlot* plot : rig.window().findChildren<RectPlot*>()) {
+            if (const PlotTrace* shown = plot->frame().traceNumbered(1))
+                return shown->scale.bottom;
+        }
+        throw std::runtime_error("trace 1 is not drawn");
+    };
+    QDoubleSpinBox& box = rig.get<QDoubleSpinBox>("refPosSpin");
+
+    for (const auto& [stored, kept] : {std::pair{-1e9, 0.0}, {1e9, 12.0}, {-0.5, 0.0}, {4.5, 4.5}}) {
+        importPosition(stored);
+        EXPECT_EQ(rig.get<TraceList>().traces().first().refPos, kept) << stored;
+        EXPECT_EQ(box.value(), kept) << stored;
+        EXPECT_EQ(axisBottom(), -20 - kept * 10) << stored;
+    }
+
+    rig.type(box, "0");
+    rig.sweep();
+    EXPECT_EQ(rig.get<TraceList>().traces().first().refPos, 0);
+    EXPECT_EQ(axisBottom(), -20);
 }
 
 } // namespace

@@ -117,7 +117,8 @@ TEST(SettingsDocument, WildValuesComeOutHarmless)
             "sabrelPowerDbm": 1e308, "sabrelIfBandwidthHz": 0},
         "display": {"slotArr": [9, 2, 0, -1, 1], "layout": 9, "smithReadout": 8,
             "traces": [{"ch": 7, "fmt": 99, "chart": 4, "perDiv": 0},
-                       {"ch": -2, "fmt": 3, "chart": -5, "perDiv": 1e308, "ref": -1e308, "refPos": 1e308}]},
+                       {"ch": -2, "fmt": 3, "chart": -5, "perDiv": 1e308, "ref": -1e308, "refPos": 1e308},
+                       {"refPos": -1e9}, {"refPos": 12.5}, {"refPos": 6.25}]},
         "markers": [{"hz": -1e308, "trace": -5, "tracking": 6}], "deltaRef": 8, "measure": {"mode": 9, "vf": 0},
         "files": {"tsFormat": 3}, "limit": {"trace": 8, "upper": [[1, 1e308]]}, "lang": "auto"})");
 
@@ -134,6 +135,10 @@ TEST(SettingsDocument, WildValuesComeOutHarmless)
     expected.traces[1].fmt = TraceFormat::Delay;
     expected.traces[1].scale = defaultTraceScale(TraceFormat::Delay);
     expected.traces[1].scale.autoScale = true;
+    expected.traces[1].scale.refPos = 12;
+    expected.traces[2].scale.refPos = 0;
+    expected.traces[3].scale.refPos = 12;
+    expected.traces[4].scale.refPos = 6.25;
     expected.vf = 0.1;
     expected.limitUpper = {{1, 1e15}};
     EXPECT_EQ(QJsonDocument(settingsToJson(wild)).toJson().toStdString(),
