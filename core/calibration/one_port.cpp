@@ -101,6 +101,22 @@ bool isDegenerate(const OnePortCalibration& cal)
     return cal.reflectionTracking.contains(Complex()) || cal.transmissionTracking.contains(Complex());
 }
 
+/// What the two-port solve refuses as well: a port that no passive network has, or a thru that reached nothing. The
+/// thru's reading is held to the limit before the leakage is taken out too, since a thru that read nothing would
+/// otherwise pass the leakage off as its transmission.
+bool meetsTwoPortLimits(const CalibrationSlot& slot, const OnePortCalibration& cal)
+{
+    for (qsizetype i = 0; i < cal.directivity.size(); ++i) {
+        if (!isPlausible(PortTerms{cal.directivity[i], cal.sourceMatch[i], cal.reflectionTracking[i]}))
+            return false;
+    }
+    for (qsizetype i = 0; i < cal.transmissionTracking.size(); ++i) {
+        if (!isUsableTracking(cal.transmissionTracking[i]) || !isUsableTracking(slot.thru[i] / cal.thruActual[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 OnePortCalibration computeOnePortCalibration(const CalibrationSlot& slot)
@@ -116,5 +132,5 @@ OnePortCalibration computeOnePortCalibration(const CalibrationSlot& slot)
     if (!slot.thru.isEmpty())
         addTransmissionTerms(slot, cal);
     cal.valid = !cal.reflectionTracking.isEmpty() || !cal.transmissionTracking.isEmpty();
-    return isDegenerate(cal) ? OnePortCalibration() : cal;
+    return isDegenerate(cal) || !meetsTwoPortLimits(slot, cal) ? OnePortCalibration() : cal;
 }

@@ -30,5 +30,6 @@ struct OnePortCalibration
 
 /// As many terms as the slot's standards allow: all three of a port from open, short and load, a reflection response
 /// from the open or the short, a transmission response from the thru. The result is empty and invalid when the slot
-/// fails `validate` or its standards are degenerate (a term that is not finite, or a tracking of zero).
+/// fails `validate` or its standards are degenerate (a term that is not finite, or a tracking of zero) or implausible
+/// at any point (a directivity or a source match above 1 in magnitude, or a transmission tracking below 0.001).
 OnePortCalibration computeOnePortCalibration(const CalibrationSlot& slot);

@@ -12,6 +12,7 @@ namespace {
 constexpr double kMinStandardDistance = 1e-9;
 constexpr double kMinRelativePivot = 1e-13;
 constexpr double kMaxRelativeResidual = 1e-7;
+constexpr double kMinTransmissionTracking = 0.001;
 
 /// The error model is linear in e00, e11 and Δ = e00·e11 − e10e01: each standard gives e00 + Γ·m·e11 − Γ·Δ = m.
 using Equation = std::array<Complex, 4>;
@@ -95,4 +96,9 @@ std::optional<PortTerms> solvePortTerms(const SolReflections& measured, const So
 bool isPlausible(const PortTerms& terms)
 {
     return std::norm(terms.directivity) <= 1.0 && std::norm(terms.sourceMatch) <= 1.0;
+}
+
+bool isUsableTracking(Complex tracking)
+{
+    return std::norm(tracking) >= kMinTransmissionTracking * kMinTransmissionTracking;
 }

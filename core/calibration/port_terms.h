@@ -27,6 +27,9 @@ std::optional<PortTerms> solvePortTerms(const SolReflections& measured, const So
 /// False for terms that no passive port has: a directivity or a source match above 1 in magnitude.
 bool isPlausible(const PortTerms& terms);
 
+/// False for a transmission tracking below 0.001 in magnitude: what reached port 2 is lost in its noise and leakage.
+bool isUsableTracking(Complex tracking);
+
 /// The actual reflection behind the measured reflection `m`.
 inline Complex correctOnePort(Complex m, Complex e00, Complex e11, Complex e10e01)
 {

@@ -12,7 +12,6 @@ namespace {
 using Code = SoltErrorCode;
 
 constexpr double kMinThruTransmission = 1e-12;
-constexpr double kMinTransmissionTracking = 0.001;
 constexpr SweepPoint kIdealThru{0.0, 0.0, 1.0, 1.0, 0.0};
 
 struct NamedSweep
@@ -150,7 +149,7 @@ Code solveThruTerms(const PortTerms& port, const SweepPoint& measured, const Swe
     const Complex tracking = (measured.s21 - isolation) * mismatch / actual.s21;
     if (!isFinite(loadMatch) || !isFinite(tracking) || tracking == 0.0)
         return Code::Degenerate;
-    if (std::norm(tracking) < kMinTransmissionTracking * kMinTransmissionTracking)
+    if (!isUsableTracking(tracking))
         return Code::NoTransmission;
 
     appendPoint(terms, {port, loadMatch, tracking, isolation});

@@ -113,6 +113,12 @@ TEST(OnePort, OneDegeneratePointVoidsTheCalibration)
         [](auto& s) { s.stdThru = QList<Complex>(s.freqs.size()); },
         [](auto& s) { s.shortStd = {}, s.open[3] = s.load[3]; },
         [](auto& s) { s.open.removeLast(); },
+        // What the two-port solve refuses as well: an implausible port, or a thru lost in noise or leakage.
+        [](auto& s) { s.shortStd[3] = s.open[3] + 1e-4; },
+        [](auto& s) { s.shortStd = {}, s.load[3] = 1.01; },
+        [](auto& s) { s.thru[3] = s.isolation[3] + 2e-6; },
+        [](auto& s) { s.thru[3] = 0.0; },
+        [](auto& s) { s.thru[3] = 0.0, s.isolation[3] = 1.3e-3; },
     };
     for (const CalKit& kit : {idealKit(), lossyKit()}) {
         for (const auto& fault : faults) {
