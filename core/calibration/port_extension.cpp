@@ -6,6 +6,19 @@
 
 namespace {
 
+constexpr double kMaxDelaySeconds = 1e-3;
+constexpr double kMaxLossDb = 100.0;
+
+bool isWithin(double limit, auto... values)
+{
+    return ((std::abs(values) <= limit) && ...);
+}
+
+bool isReferenceFrequency(double hz)
+{
+    return std::isfinite(hz) && hz >= 0.0;
+}
+
 Complex advanced(Complex value, double f, double delay)
 {
     return delay == 0.0 ? value : value * std::polar(1.0, kTwoPi * f * delay);
@@ -23,6 +36,13 @@ Complex withLossRestored(Complex reflection, double f, double dcLossDb, double l
 bool PortExtension::isNeutral() const
 {
     return *this == PortExtension{.s11LossFreq = s11LossFreq, .s22LossFreq = s22LossFreq};
+}
+
+bool PortExtension::isWithinLimits() const
+{
+    return isWithin(kMaxDelaySeconds, s11Delay, s21Delay, s22Delay) &&
+           isWithin(kMaxLossDb, s21OffsetDb, s11DcLossDb, s11LossDb, s22DcLossDb, s22LossDb) &&
+           isReferenceFrequency(s11LossFreq) && isReferenceFrequency(s22LossFreq);
 }
 
 const PortExtension& noPortExtension()

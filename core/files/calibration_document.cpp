@@ -13,6 +13,7 @@ namespace {
 constexpr int kDocumentVersion = 1;
 constexpr auto kInvalidCoefficient = "Invalid complex coefficient in calibration slot.";
 constexpr auto kInvalidTwelveTerm = "Invalid twelve-term calibration data.";
+constexpr auto kInvalidCorrection = "Port extension out of range in calibration slot.";
 
 /// A key of the document and the member that it holds. Writer, reader and checks all walk the same tables.
 template <typename Record, typename Value>
@@ -233,6 +234,8 @@ bool checkCalibrationStorable(const CalibrationSlot& slot, const PortExtension& 
         return fail(error, kInvalidCoefficient);
     if (!slot.validate(error))
         return false;
+    if (!correction.isWithinLimits())
+        return fail(error, kInvalidCorrection);
     if (twelveTerm && !isUsableOnGrid(*twelveTerm, slot.freqs))
         return fail(error, kInvalidTwelveTerm);
     return true;
@@ -273,6 +276,10 @@ bool calibrationFromJson(const QJsonObject& document, CalibrationSlot* slot, Por
         return fail(error, kInvalidCoefficient);
     if (!newSlot.validate(error))
         return false;
+    PortExtension newCorrection;
+    readNumbers(document["correction"].toObject(), kCorrectionNumbers, newCorrection);
+    if (!newCorrection.isWithinLimits())
+        return fail(error, kInvalidCorrection);
 
     std::optional<TwelveTermCalibration> newTerms;
     if (twelveTerm && document.contains("twelveTerm")) {
@@ -282,8 +289,7 @@ bool calibrationFromJson(const QJsonObject& document, CalibrationSlot* slot, Por
     }
 
     *slot = std::move(newSlot);
-    *correction = {};
-    readNumbers(document["correction"].toObject(), kCorrectionNumbers, *correction);
+    *correction = newCorrection;
     if (twelveTerm)
         *twelveTerm = std::move(newTerms);
     return true;

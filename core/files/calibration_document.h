@@ -20,7 +20,8 @@ bool checkCalibrationStorable(const CalibrationSlot& slot, const PortExtension& 
 QJsonObject calibrationToJson(const CalibrationSlot& slot, const PortExtension& correction,
                               const std::optional<TwelveTermCalibration>& twelveTerm);
 
-/// Reads a document; a refused one leaves every target as it was. A document without a twelve-term set empties
-/// `twelveTerm`, and with a null `twelveTerm` the document's set is not looked at.
+/// Reads a document; a refused one leaves every target as it was. A correction outside `PortExtension::isWithinLimits`
+/// is refused like a broken list, and `checkCalibrationStorable` refuses to save one. A document without a twelve-term
+/// set empties `twelveTerm`, and with a null `twelveTerm` the document's set is not looked at.
 bool calibrationFromJson(const QJsonObject& document, CalibrationSlot* slot, PortExtension* correction,
                          QString* error = nullptr, std::optional<TwelveTermCalibration>* twelveTerm = nullptr);

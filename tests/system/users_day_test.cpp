@@ -1,3 +1,4 @@
+#include "core/settings/store_keys.h"
 #include "tests/support/printers.h"
 #include "tests/support/testbed/plugged_analyser.h"
 #include "tests/support/wait.h"
@@ -6,6 +7,8 @@
 #include "tests/system/saved_files.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -84,6 +87,18 @@ protected:
         return path;
     }
 
+    /// Starts the program again, and saves what it shows once the badge reads `badge`.
+    QString saveAfterRestart(const QString& badge, const QString& name)
+    {
+        analyser.plug();
+        Program program(desktop);
+        connectDevice();
+        desktop.see(kMainWindow, badge);
+        const QString path = save(name);
+        program.quit();
+        return path;
+    }
+
     PluggedAnalyser analyser{Profile::Morva};
     QTemporaryDir documents;
     Desktop desktop;
@@ -114,6 +129,33 @@ TEST_F(UsersDay, RangeCalibrationAndMarkerAreThereAgainNextMorning)
     EXPECT_EQ(dataLines(second), dataLines(first));
 }
 
+TEST_F(UsersDay, AStoredCalibrationWithAnImpossiblePortExtensionIsNotBroughtBack)
+{
+    Program today(desktop);
+    connectDevice();
+    setBand();
+    calibrate();
+    today.quit();
+
+    // A loss that the Calibrate panel cannot take, and that would make every corrected point infinite.
+    {
+        QSettings settings;
+        const QString key = storeKey::activeCalibration(Profile::Morva);
+        QJsonObject document = QJsonDocument::fromJson(settings.value(key).toByteArray()).object();
+        require(document.contains("freqs"), "No calibration is stored");
+        QJsonObject correction = document["correction"].toObject();
+        correction["s11DcLossDb"] = 1e308;
+        document["correction"] = correction;
+        settings.setValue(key, QJsonDocument(document).toJson(QJsonDocument::Compact));
+    }
+
+    MeasurementRig uncalibrated;
+    uncalibrated.setErrorBox(typicalErrors);
+    uncalibrated.setNetwork(antenna);
+    const Network raw = [&](double hz) { return uncalibrated.measure(hz); };
+    expectNetworkInFile(saveAfterRestart("Not calibrated", "raw.s1p"), raw, kBand);
+}
+
 using KilledWhileSaving = UsersDay;
 
 TEST_F(KilledWhileSaving, TheSessionKeepsItsCalibration)
@@ -132,13 +174,7 @@ TEST_F(KilledWhileSaving, TheSessionKeepsItsCalibration)
     desktop.press({"ctrl+l", "alt+F4"});
     second.expectKilledWhileWriting();
 
-    analyser.plug();
-    Program third(desktop);
-    connectDevice();
-    desktop.see(kMainWindow, "Calibrated");
-    const QString file = save("antenna.s1p");
-    third.quit();
-    expectNetworkInFile(file, antenna, kBand);
+    expectNetworkInFile(saveAfterRestart("Calibrated", "antenna.s1p"), antenna, kBand);
 }
 
 TEST_F(KilledWhileSaving, TheNamedCalibrationsStayAsTheyWere)

@@ -11,6 +11,7 @@ namespace {
 
 constexpr auto kInvalidCoefficient = "Invalid complex coefficient in calibration slot.";
 constexpr auto kInvalidTwelveTerm = "Invalid twelve-term calibration data.";
+constexpr auto kInvalidCorrection = "Port extension out of range in calibration slot.";
 
 struct Calibration
 {
@@ -50,8 +51,8 @@ QJsonObject completeDocument()
                     "cFirst":false, "delayPs":12, "loss":13}},
         "open":[1,-1], "short":[2,0], "load":[3,0], "isolation":[4,0], "thru":[5,0], "thru11":[],
         "stdOpen":[7,0], "stdShort":[8,0], "stdLoad":[9,0], "stdThru":[10,0],
-        "correction":{"s11Delay":1, "s21Delay":2, "s21OffsetDb":3, "s11DcLossDb":4, "s11LossDb":5, "s11LossFreq":6,
-                      "s22Delay":7, "s22DcLossDb":8, "s22LossDb":9, "s22LossFreq":10},
+        "correction":{"s11Delay":1e-4, "s21Delay":2e-4, "s21OffsetDb":3, "s11DcLossDb":4, "s11LossDb":5,
+                      "s11LossFreq":6, "s22Delay":7e-4, "s22DcLossDb":8, "s22LossDb":9, "s22LossFreq":10},
         "twelveTerm":{"freqs":[7e6],
             "forward":{"directivity":[1,0], "sourceMatch":[2,0], "reflectionTracking":[3,0], "loadMatch":[4,0],
                        "transmissionTracking":[5,0], "isolation":[6,0]},
@@ -72,7 +73,7 @@ TEST(CalibrationDocument, EveryKeyHoldsItsField)
     const auto one = [](Complex value) { return QList<Complex>{value}; };
     const Calibration expected{
         {"40 m", {7e6}, kit, true, one({1, -1}), one(2), one(3), one(4), one(5), {}, one(7), one(8), one(9), one(10)},
-        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+        {1e-4, 2e-4, 3, 4, 5, 6, 7e-4, 8, 9, 10},
         TwelveTermCalibration{{one(1), one(2), one(3), one(4), one(5), one(6)},
                               {one(7), one(8), one(9), one(10), one(11), one(12)},
                               {7e6}}};
@@ -90,6 +91,23 @@ TEST(CalibrationDocument, SurvivesItsTextBitForBit)
     for (const auto format : {QJsonDocument::Compact, QJsonDocument::Indented}) {
         Calibration read;
         EXPECT_TRUE(read.read(parse(jsonText(original.toJson(), format))));
+        EXPECT_EQ(read, original);
+    }
+}
+
+TEST(CalibrationDocument, ACorrectionAtTheEndsOfTheEnteredRangesReadsBack)
+{
+    // The port extension boxes take delays of ±1 ms, losses and offsets of ±100 dB and frequencies from 0 up.
+    const PortExtension ends[] = {
+        {1e-3, -1e-3, 100, -100, 100, 0, -1e-3, 100, -100, 1e12},
+        {-1e-3, 1e-3, -100, 100, -100, 1e12, 1e-3, -100, 100, 0},
+    };
+    for (const PortExtension& correction : ends) {
+        Calibration original = measuredCalibration();
+        original.correction = correction;
+        EXPECT_TRUE(checkCalibrationStorable(original.slot, original.correction, original.twelveTerm));
+        Calibration read;
+        EXPECT_TRUE(read.read(parse(jsonText(original.toJson(), QJsonDocument::Compact))));
         EXPECT_EQ(read, original);
     }
 }
@@ -124,6 +142,13 @@ TEST(CalibrationDocument, ARefusedDocumentChangesNothing)
         {"freqs", QJsonArray(), "Calibration has no frequency points."},
         {"freqs", QJsonArray{"7e6"}, "Calibration frequencies must be finite, positive, and increasing."},
         {"stdLoad", removed, "Electronic calibration requires Open, Short, and Load standards."},
+        {"correction/s11Delay", 1e308, kInvalidCorrection},
+        {"correction/s22Delay", -1.000001e-3, kInvalidCorrection},
+        {"correction/s11DcLossDb", 1e308, kInvalidCorrection},
+        {"correction/s22LossDb", -100.000001, kInvalidCorrection},
+        {"correction/s21OffsetDb", 101, kInvalidCorrection},
+        {"correction/s11LossFreq", -1, kInvalidCorrection},
+        {"correction/s22LossFreq", -1e-300, kInvalidCorrection},
         {"twelveTerm", QJsonValue::Null, kInvalidTwelveTerm},
         {"twelveTerm/freqs", QJsonArray{7e6 + 0.001}, kInvalidTwelveTerm},
         {"twelveTerm/forward/isolation", removed, kInvalidTwelveTerm},
@@ -158,6 +183,8 @@ TEST(CalibrationDocument, WhatWouldNotComeBackIsNotStorable)
         {[](auto& c) { c.twelveTerm->reverse.isolation[2] = qInf(); }, kInvalidCoefficient},
         {[](auto& c) { c.slot.kit.load.r = qInf(); }, kInvalidCoefficient},
         {[](auto& c) { c.correction.s22Delay = qQNaN(); }, kInvalidCoefficient},
+        {[](auto& c) { c.correction.s21Delay = 2e-3; }, kInvalidCorrection},
+        {[](auto& c) { c.correction.s11LossFreq = -1; }, kInvalidCorrection},
         {[](auto& c) { c.slot = {}; }, "Calibration has no frequency points."},
         {[](auto& c) { c.twelveTerm->freqs[2] += 1; }, kInvalidTwelveTerm},
     };
