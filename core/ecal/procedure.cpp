@@ -2,7 +2,6 @@
 
 #include "core/base/error_text.h"
 #include "core/base/log.h"
-#include "core/calibration/one_port.h"
 #include "core/calibration/port_terms.h"
 #include "core/ecal/coefficient_transfer.h"
 
@@ -60,9 +59,8 @@ private:
         fillSlot();
         if (!result_.slot.validate(&result_.error))
             return false;
-        // A stuck relay or a loose cable shows only as a reading that did not change.
-        if (capture_.allConfirmed() && computeOnePortCalibration(result_.slot).valid)
-            return true;
+        // A stuck relay, a loose cable, or relays a sweep behind (each standard then holds the reading of the one
+        // before) solve to terms that no port has, even when every reading changed as a new standard should.
         const SoltError error = checkPortStandards(result_.slot);
         return error.code == SoltErrorCode::Ok || failToSolve(error);
     }

@@ -99,6 +99,12 @@ void SabrelCalEmulator::setRelayLag(int sweeps)
     lagSweeps_ = sweeps;
 }
 
+void SabrelCalEmulator::lagEverySweep()
+{
+    const auto guard = lock();
+    lastSweepSaw_ = contacts_;
+}
+
 void SabrelCalEmulator::jamRelay(int port, const QByteArray& state)
 {
     const auto guard = lock();
@@ -211,7 +217,9 @@ QByteArray SabrelCalEmulator::block(const QByteArray& name)
 SweepPoint SabrelCalEmulator::look(int port1, int port2, double hz)
 {
     const bool newSweep = hz < std::exchange(lastHz_, hz);
-    if (newSweep && lagLeft_ > 0)
+    if (newSweep && lastSweepSaw_)
+        visible_ = std::exchange(*lastSweepSaw_, contacts_);
+    else if (newSweep && lagLeft_ > 0)
         --lagLeft_;
     else if (newSweep)
         visible_ = contacts_;

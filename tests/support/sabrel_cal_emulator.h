@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <array>
+#include <optional>
 
 /// A SabrelCAL module: four ports whose standards all differ and are far from ideal, a lossy, asymmetric THROUGH of
 /// 500 ps between any two, and the sets "FACTORY" and "USER", which describe them in MHz and dB. Put it on a `PtyHost`,
@@ -33,6 +34,8 @@ public:
 
     /// After a change from one standard to another, this many sweeps still see the old one.
     void setRelayLag(int sweeps);
+    /// From the first switch on, every sweep sees the relays as they stood during the sweep before it.
+    void lagEverySweep();
     /// The port's relay no longer moves once it has reached `state`, although the module goes on reporting that it
     /// does.
     void jamRelay(int port, const QByteArray& state);
@@ -65,6 +68,7 @@ private:
     PortStates contacts_ = reported_; ///< where the relays are, or will be once they have settled
     PortStates visible_ = reported_;  ///< what the current sweep sees
     PortStates jammedAt_;
+    std::optional<PortStates> lastSweepSaw_; ///< while every sweep lags
     int lagSweeps_ = 0;
     int lagLeft_ = 0;
     double lastHz_ = 0.0;

@@ -155,6 +155,8 @@ const BadRun kBadRuns[] = {
     {"RelayStuckOnPort2", true, [](RunBench& b) { b.emulator.jamRelay(1, "LOAD"); }, kDegenerate},
     {"RelayStuckBeforeThrough", true, [](RunBench& b) { b.emulator.jamRelay(3, "LOAD"), b.rig.setNoise(1e-5); },
      "The THROUGH has no usable transmission at point 1 - .*"},
+    {"RelaysLagASweep", false, [](RunBench& b) { b.emulator.lagEverySweep(); }, kImplausible},
+    {"RelaysLagASweepTwoPort", true, [](RunBench& b) { b.emulator.lagEverySweep(); }, kImplausible},
     {"RelayReportsWrongState", false,
      [](RunBench& b) {
          b.emulator.script(":PORT? 3", {"LOAD\r\n", "LOAD\r\n"});
