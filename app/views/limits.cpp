@@ -67,8 +67,11 @@ void Limits::refreshLimits()
     verdict_.reset();
     if (active() && limitTrace_ >= 0 && limitTrace_ < kTraceCount) {
         if (const Sweep data = calibration_.correctedData(); !data.isEmpty()) {
-            verdict_ = testLimits(values_.values(data, traces_.traces().at(limitTrace_)), sweepFrequencies(data),
-                                  limitUpper_, limitLower_);
+            const LimitTestResult result = testLimits(values_.values(data, traces_.traces().at(limitTrace_)),
+                                                      sweepFrequencies(data), limitUpper_, limitLower_);
+            // A sweep that the lines do not reach, or a trace of gaps, says nothing either way.
+            if (result.tested > 0)
+                verdict_ = result;
         }
     }
     emit changed();

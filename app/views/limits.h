@@ -40,7 +40,7 @@ public:
     void setPoint(LimitSide side, int index, const LimitPoint& point);
     void removePoint(LimitSide side, int index);
 
-    /// Empty until data has been tested.
+    /// Empty until data has been tested: until a line has reached a value of the tested trace.
     std::optional<LimitTestResult> verdict() const { return verdict_; }
 
     /// Tests the present sweep.

@@ -2,6 +2,8 @@
 
 #include "core/base/units.h"
 
+#include <cmath>
+
 namespace {
 
 double valueOnSortedLine(const QList<LimitPoint>& line, double freqHz)
@@ -36,10 +38,16 @@ LimitTestResult testLimits(const QList<double>& values, const QList<double>& fre
     const QList<LimitPoint> top = sortedLimitLine(upper);
     const QList<LimitPoint> bottom = sortedLimitLine(lower);
     int failures = 0;
+    int tested = 0;
     for (qsizetype i = 0; i < std::min(values.size(), freqs.size()); ++i) {
         // A gap in the trace or in a line is NaN, and no comparison with NaN holds.
-        if (values[i] > valueOnSortedLine(top, freqs[i]) || values[i] < valueOnSortedLine(bottom, freqs[i]))
+        const double highest = valueOnSortedLine(top, freqs[i]);
+        const double lowest = valueOnSortedLine(bottom, freqs[i]);
+        if (std::isnan(values[i]) || (std::isnan(highest) && std::isnan(lowest)))
+            continue;
+        ++tested;
+        if (values[i] > highest || values[i] < lowest)
             ++failures;
     }
-    return {failures == 0, failures};
+    return {failures == 0, failures, tested};
 }

@@ -16,6 +16,7 @@ struct LimitTestResult
 {
     bool pass = true;
     int failures = 0; ///< the number of failing points
+    int tested = 0;   ///< the points that a line reached and that hold a value; with none, nothing was tested
 
     bool operator==(const LimitTestResult&) const = default;
 };
@@ -26,6 +27,6 @@ QList<LimitPoint> sortedLimitLine(QList<LimitPoint> line);
 /// The line's value at a frequency; NaN where it does not reach.
 double limitValueAt(const QList<LimitPoint>& line, double freqHz);
 
-/// Counts the values above `upper` or below `lower`. A value on a line passes, and so does NaN.
+/// Counts the values above `upper` or below `lower`. A value on a line passes; NaN is a gap and is not tested.
 LimitTestResult testLimits(const QList<double>& values, const QList<double>& freqs, const QList<LimitPoint>& upper,
                            const QList<LimitPoint>& lower);

@@ -1,6 +1,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/language.h"
 #include "app/views/limits.h"
+#include "core/base/units.h"
 #include "tests/app/views/readout_bench.h"
 
 #include <QDoubleSpinBox>
@@ -82,6 +83,37 @@ TEST_F(LimitsTest, GivesNoVerdictBeforeASweepAndANewOneWhenTheTraceChanges)
     traces().setChart(0, -1);
     EXPECT_EQ(combo("limitTraceCombo").currentText(), "TR4 LOGMAG");
     EXPECT_EQ(badge(), "FAIL · 701");
+}
+
+TEST_F(LimitsTest, GivesNoVerdictWhenTheLinesReachNoValue)
+{
+    const auto halfWay = [](double) { return Complex(0.5); }; // −6.02 dB
+    const auto gaps = [](double) { return Complex(kNaN, kNaN); };
+    const struct
+    {
+        const char* what;
+        std::function<Complex(double)> response;
+        double startMHz;
+        double stopMHz;
+        int points;
+        QList<double> upperMHz; ///< at −3 dB on the way in, and at −7 dB afterwards
+        const char* badges[2];
+    } cases[] = {
+        {"a line beyond the sweep", halfWay, 400, 470, 71, {500, 600}, {"", ""}},
+        {"a two-point sweep outside the line", halfWay, 100, 200, 2, {120, 180}, {"", ""}},
+        {"a two-point sweep with one point on the line", halfWay, 100, 200, 2, {150, 200}, {"PASS", "FAIL · 1"}},
+        {"a trace of gaps", gaps, 100, 200, 11, {150}, {"", ""}},
+    };
+    for (const auto& c : cases) {
+        measure(c.response, c.startMHz, c.stopMHz, c.points);
+        for (const double limitDb : {-3.0, -7.0}) {
+            QJsonArray upper;
+            for (const double mhz : c.upperMHz)
+                upper.append(QJsonArray{mhz * 1e6, limitDb});
+            importSettings({{"limit", QJsonObject{{"enabled", true}, {"trace", 0}, {"upper", upper}}}});
+            EXPECT_EQ(badge(), QString(c.badges[limitDb == -7.0])) << c.what << " at " << limitDb << " dB";
+        }
+    }
 }
 
 TEST_F(LimitsTest, NeverNamesAnotherTraceThanTheTestedOne)

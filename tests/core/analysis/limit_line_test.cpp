@@ -20,10 +20,11 @@ TEST(LimitLine, SlopesAndStepsInAnyOrderOfEntry)
     EXPECT_THAT(limitValueAt({}, 100), IsNan());
 }
 
-TEST(LimitLine, CountsThePointsBeyondALine)
+TEST(LimitLine, CountsThePointsBeyondALineAndThoseTested)
 {
     const QList<LimitPoint> upper{{3, 2}, {1, 2}};
     const QList<LimitPoint> lower{{0, 1}};
+    const QList<LimitPoint> beyondTheSweep{{5, 0}, {6, 0}};
     const struct
     {
         const char* what;
@@ -31,18 +32,23 @@ TEST(LimitLine, CountsThePointsBeyondALine)
         QList<LimitPoint> upper;
         QList<LimitPoint> lower;
         int failures;
+        int tested;
     } cases[] = {
-        {"on the lines", {2, 1, 2, 1}, upper, lower, 0},
-        {"above, as far as the line reaches", {3, 2, 3, 3}, upper, lower, 2},
-        {"below", {0, 1, 1, 0}, upper, lower, 2},
-        {"beyond both counts once", {1.5}, lower, upper, 1},
-        {"gaps", {kNaN, kNaN}, upper, lower, 0},
-        {"the infinite SWR of a disconnected antenna", {kInfinity, -kInfinity}, upper, {}, 1},
-        {"minus infinity", {kInfinity, -kInfinity}, {}, lower, 1},
-        {"more values than frequencies", {1, 1, 1, 1, 0}, upper, lower, 0},
+        {"on the lines", {2, 1, 2, 1}, upper, lower, 0, 4},
+        {"above, as far as the line reaches", {3, 2, 3, 3}, upper, lower, 2, 4},
+        {"above, where only the upper line reaches", {3, 2, 3, 3}, upper, {}, 2, 3},
+        {"below", {0, 1, 1, 0}, upper, lower, 2, 4},
+        {"beyond both counts once", {1.5}, lower, upper, 1, 1},
+        {"gaps", {kNaN, kNaN}, upper, lower, 0, 0},
+        {"the infinite SWR of a disconnected antenna", {kInfinity, -kInfinity}, upper, {}, 1, 2},
+        {"minus infinity", {kInfinity, -kInfinity}, {}, lower, 1, 2},
+        {"more values than frequencies", {1, 1, 1, 1, 0}, upper, lower, 0, 4},
+        {"a line beyond the sweep", {9, 9, 9, 9}, beyondTheSweep, beyondTheSweep, 0, 0},
+        {"no line", {9, 9}, {}, {}, 0, 0},
     };
     for (const auto& c : cases)
-        EXPECT_THAT(testLimits(c.values, {1, 2, 3, 4}, c.upper, c.lower), FieldsAre(c.failures == 0, c.failures))
+        EXPECT_THAT(testLimits(c.values, {1, 2, 3, 4}, c.upper, c.lower),
+                    FieldsAre(c.failures == 0, c.failures, c.tested))
             << c.what;
 }
 
