@@ -89,6 +89,7 @@ void RectPlot::showFrame(const PlotFrame& frame)
     yAxis2->setVisible(frame_.rightTrace >= 0);
     if (frame_.rightTrace >= 0)
         setRange(yAxis2, frame_.traces.at(frame_.rightTrace).scale.range());
+    showSmithOverlay();
     restyle();
 }
 
@@ -114,14 +115,21 @@ void RectPlot::setFastPaint(bool on)
 
 void RectPlot::setSmithOverlay(bool on)
 {
+    smithOverlayOn_ = on;
     if (on && !smithOverlay_) {
         addLayer("smithOverlay", layer("legend"));
         layer("smithOverlay")->setMode(QCPLayer::lmBuffered);
         smithOverlay_ = new SmithOverlayLayer(this, "smithOverlay");
     }
-    if (smithOverlay_)
-        smithOverlay_->setVisible(on);
+    showSmithOverlay();
     replot(rpQueuedReplot);
+}
+
+void RectPlot::showSmithOverlay()
+{
+    // The Smith chart draws the sweep, which would lie over a time response that shares none of its axes.
+    if (smithOverlay_)
+        smithOverlay_->setVisible(smithOverlayOn_ && frame_.view != PlotView::TimeDomain);
 }
 
 SmithOverlayLayer* RectPlot::smithOverlay() const

@@ -31,7 +31,7 @@ public:
 
     AnnotationLayer& annotations() const { return *annotations_; }
     HoverReadout& hover() const { return *hover_; }
-    /// Null while it is off.
+    /// Null while it is off, and while the time domain is shown.
     SmithOverlayLayer* smithOverlay() const;
 
     bool isReplotQueued() const { return mReplotQueued; }
@@ -53,9 +53,11 @@ protected:
 private:
     void layOutTimeDomain();
     void layOutGraticule();
+    void showSmithOverlay();
 
     PlotFrame frame_;
     AnnotationLayer* annotations_ = nullptr;
     HoverReadout* hover_ = nullptr;
     SmithOverlayLayer* smithOverlay_ = nullptr;
+    bool smithOverlayOn_ = false;
 };

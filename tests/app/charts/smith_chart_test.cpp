@@ -223,6 +223,29 @@ TEST_F(ChartTest, OverlayDrawsSmithTracesAndDragsInTheReflectionPlane)
     EXPECT_THAT(rig.takeSignals(), testing::Not(testing::Contains("drag 100")));
 }
 
+TEST_F(ChartTest, OverlayGivesWayToTheTimeDomainAndReturnsUpToDate)
+{
+    ChartRig rig;
+    rig.pane->setTraces(
+        {traceOf(1, SParam::S11, TraceFormat::Smith, kRed), traceOf(2, SParam::S21, TraceFormat::LogMag, kGreen)});
+    rig.pane->setData(seriesRlSweep());
+    rig.pane->setSmithOverlay(true);
+    const QRectF area = rig.plot().area();
+    const auto at = [&](double re, double im) { return area.center() + QPointF(re, -im) * (area.height() / 2 - 8); };
+    ASSERT_TRUE(hasPixelNear(rig.picture(), kRed, at(0.36, 0.48)));
+
+    rig.pane->setTimeDomain({.enabled = true});
+    EXPECT_EQ(countPixels(rig.picture(), kRed), 0);
+    EXPECT_EQ(rig.plot().smithOverlay(), nullptr); // nor does it take the mouse
+
+    // Γ = −0.5 + 0.1j·(f − 100 MHz) / 50 MHz, a short upright stroke left of the centre.
+    rig.pane->setData(sweepOf(50, 150, 101, [](double mhz) { return Complex(-0.5, 0.1 * (mhz - 100) / 50); }));
+    rig.pane->setTimeDomain({});
+    const QImage picture = rig.picture();
+    EXPECT_TRUE(hasPixelNear(picture, kRed, at(-0.5, 0)));
+    EXPECT_FALSE(hasPixelNear(picture, kRed, at(0.36, 0.48), 6));
+}
+
 TEST_F(ChartTest, GlyphsDifferInEveryInputAndClampTheirNumber)
 {
     const QPixmap& glyph = markerGlyph(8, kRed, kBlue, true, false);

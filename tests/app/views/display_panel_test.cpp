@@ -260,6 +260,33 @@ TEST_F(DisplayPanelTest, TimeDomainAndAxisControlsReachTheChartsAndFollowAReset)
     EXPECT_EQ(pane(0).inputs().timeDomain, TimeDomainParams{.enabled = true});
 }
 
+TEST_F(DisplayPanelTest, TheTimeDomainHidesTheSmithOverlayOfItsChartUntilItIsLeft)
+{
+    traces.setColor(0, Qt::red); // a colour of no theme
+    choose("traceFormatCombo", "SMITH", 1);
+    ASSERT_EQ(charts.chartKind(0), ChartKind::RectangularSmith);
+    sweep();
+    const auto redPixels = [this] {
+        QCoreApplication::processEvents();
+        const QImage picture = pane(0).grab().toImage();
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                count += pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(redPixels(), 20);
+
+    click("timeDomainCheck");
+    ASSERT_TRUE(pane(0).inputs().timeDomain.enabled);
+    EXPECT_EQ(redPixels(), 0);
+    click("timeDomainCheck");
+    EXPECT_GT(redPixels(), 20);
+}
+
 TEST_F(DisplayPanelTest, NoLanguageNeedsSidewaysScrolling)
 {
     sweep();
