@@ -18,7 +18,7 @@ std::optional<ImportedTouchstone> importTouchstone(QWidget* parent, StatusLine& 
 
     ImportedTouchstone imported;
     imported.fileName = QFileInfo(path).fileName();
-    if (QString error; !readTouchstone(*text, &imported.points, &error, &imported.twoPort)) {
+    if (QString error; !readTouchstone(*text, &imported.points, &error, &imported.twoPort, imported.fileName)) {
         prompts().warn(parent, title, error);
         return std::nullopt;
     }

@@ -21,7 +21,10 @@ QString writeS1p(const Sweep& points, TouchstoneFormat format, const QStringList
 QString writeS2p(const Sweep& points, TouchstoneFormat format, const QStringList& comments, bool twoPort,
                  double z0 = kReferenceOhms);
 
-/// Reads S-parameters, skipping lines that it cannot use. Until an option line says otherwise the numbers are Hz and
-/// `RI`; the reference impedance is not read. `twoPort` tells whether every line had a sound S12 and S22.
-/// On failure `points` is empty and `error` holds the reason in English.
-bool readTouchstone(const QString& text, Sweep* points, QString* error = nullptr, bool* twoPort = nullptr);
+/// Reads S-parameters, skipping lines that it cannot use, and stops at the noise parameters of a two-port file. Until
+/// an option line says otherwise the numbers are Hz and `RI`; the reference impedance is not read. `twoPort` tells
+/// whether every line had a sound S12 and S22. Files of a later version and of more than two ports are refused, also by
+/// a `fileName` such as "x.s3p" when the name is known. On failure `points` is empty and `error` holds the reason in
+/// English.
+bool readTouchstone(const QString& text, Sweep* points, QString* error = nullptr, bool* twoPort = nullptr,
+                    const QString& fileName = {});

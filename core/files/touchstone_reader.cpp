@@ -2,19 +2,31 @@
 #include "core/base/units.h"
 #include "core/files/touchstone.h"
 
+#include <QRegularExpression>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
 
 namespace {
 
-/// The frequency and four pairs; whatever follows on a line is ignored.
-constexpr qsizetype kMaxFields = 9;
+/// The frequency and four pairs.
+constexpr qsizetype kTwoPortFields = 9;
+/// A line of noise parameters: the frequency, the minimum noise figure, the optimum source reflection as magnitude and
+/// angle, and the effective noise resistance.
+constexpr qsizetype kNoiseFields = 5;
+/// One more than any layout has, enough to tell that a line has too many.
+constexpr qsizetype kMaxFields = kTwoPortFields + 1;
 
 /// The fields of a data line. One that is not a number has no value.
 using Fields = QVarLengthArray<std::optional<double>, kMaxFields>;
+
+/// What a frequency line of a one- or two-port file holds: S11; S11 and S21; or all four.
+constexpr std::array<qsizetype, 3> kLayouts{3, 5, kTwoPortFields};
+
+const char kPortsError[] = "Only one- and two-port Touchstone files are supported.";
 
 constexpr std::array<std::pair<QStringView, double>, 4> kFrequencyUnits{
     {{u"HZ", 1.0}, {u"KHZ", 1e3}, {u"MHZ", 1e6}, {u"GHZ", 1e9}}};
@@ -65,8 +77,15 @@ public:
             if (const qsizetype comment = line.indexOf(u'!'); comment >= 0)
                 line.truncate(comment);
             line = line.trimmed();
-            if (!(line.startsWith(u'#') ? readOptions(line.sliced(1)) : readData(splitFields(line.toLatin1()))))
+            // Later versions open with this keyword and may order the two-port data differently.
+            if (line.startsWith(u"[version]", Qt::CaseInsensitive))
+                return fail(error_, "Only version 1 Touchstone files are supported.");
+            const bool ok =
+                line.startsWith(u'#') ? readOptions(line.sliced(1)) : readData(splitFields(line.toLatin1()));
+            if (!ok)
                 return false;
+            if (inNoiseBlock_)
+                break;
         }
         if (points_.isEmpty())
             return fail(error_, "No data lines found.");
@@ -105,6 +124,16 @@ private:
         SweepPoint point;
         point.freq = *freq * unitHz_;
         const double previousHz = points_.isEmpty() ? 0.0 : points_.last().freq;
+        // A two-port file may end with its noise parameters, which start again at or below the last frequency.
+        if (!points_.isEmpty() && allTwoPortLines_ && isNoiseLine(fields) && point.freq >= 0.0 &&
+            point.freq <= previousHz) {
+            inNoiseBlock_ = true;
+            return true;
+        }
+        // Files of more ports spread each frequency over several lines, or put more numbers on one.
+        if (std::ranges::count(kLayouts, fields.size()) == 0)
+            return fail(error_, kPortsError);
+        allTwoPortLines_ = allTwoPortLines_ && fields.size() == kTwoPortFields;
         if (!std::isfinite(point.freq) || point.freq < previousHz)
             return fail(error_, "Touchstone frequencies must be finite, nonnegative, and ordered.");
         if (!points_.isEmpty() && point.freq == previousHz)
@@ -132,6 +161,12 @@ private:
         return (format_ == TouchstoneFormat::DB ? fromDb(first) : first) * std::polar(1.0, toRadians(second));
     }
 
+    static bool isNoiseLine(const Fields& fields)
+    {
+        return fields.size() == kNoiseFields &&
+               std::ranges::all_of(fields, [](const auto& field) { return field.has_value(); });
+    }
+
     /// The pair that starts at field `index`, unless it is missing or anything about it is wrong.
     std::optional<Complex> soundPair(const Fields& fields, qsizetype index) const
     {
@@ -149,14 +184,24 @@ private:
     Sweep points_;
     bool hasDuplicates_ = false;
     bool twoPort_ = true;
+    bool allTwoPortLines_ = true;
+    bool inNoiseBlock_ = false;
 };
+
+/// Whether the name ends in ".s" and a count of ports above two, followed by "p", as in "amplifier.s3p".
+bool namesMorePorts(const QString& fileName)
+{
+    static const QRegularExpression pattern(R"(\.s0*([1-9][0-9]*)p$)", QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    return match.hasMatch() && (match.capturedLength(1) > 1 || match.capturedView(1) > u"2");
+}
 
 } // namespace
 
-bool readTouchstone(const QString& text, Sweep* points, QString* error, bool* twoPort)
+bool readTouchstone(const QString& text, Sweep* points, QString* error, bool* twoPort, const QString& fileName)
 {
     Reader reader(error);
-    const bool ok = reader.read(text);
+    const bool ok = namesMorePorts(fileName) ? fail(error, kPortsError) : reader.read(text);
     *points = ok ? reader.points() : Sweep();
     if (twoPort)
         *twoPort = ok && reader.twoPort();

@@ -235,6 +235,8 @@ TEST_F(DisplayPanelTest, AFailedImportSaysWhyAndKeepsTheList)
     EXPECT_TRUE(prompts.warnings().isEmpty());
     import("bad.s1p", "no numbers");
     EXPECT_TRUE(prompts.warnings().value(0).startsWith("Import reference: "));
+    import("coupler.S3P");
+    EXPECT_EQ(prompts.warnings().value(1), "Import reference: Only one- and two-port Touchstone files are supported.");
     EXPECT_EQ(references.references().size(), 1);
 }
 
