@@ -10,7 +10,9 @@
 #include <QPointer>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -31,6 +33,15 @@ const Catalogue& catalogueFor(int id)
                                               cataloguePl, catalogueUk, catalogueNl};
     static const Catalogue none;
     return id >= 1 && id <= std::ssize(kAfterEnglish) ? kAfterEnglish[id - 1]() : none;
+}
+
+/// The number of a placeholder "{n}", written as a plain decimal without leading zeros.
+std::optional<qsizetype> placeholderIndex(QStringView digits)
+{
+    constexpr qsizetype kMaxDigits = 9;
+    const bool plain = !digits.isEmpty() && digits.size() <= kMaxDigits && (digits.size() == 1 || digits[0] != u'0') &&
+                       std::ranges::all_of(digits, [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return plain ? std::optional<qsizetype>(digits.toLongLong()) : std::nullopt;
 }
 
 QString withoutMnemonics(QString text)
@@ -134,10 +145,24 @@ QString translate(const QString& english)
 
 QString translateArgs(const QString& english, const QStringList& args)
 {
-    QString text = translate(english);
-    for (qsizetype n = args.size() - 1; n >= 0; --n)
-        text.replace(QString("{%1}").arg(n), args[n]);
-    return text;
+    const QString text = translate(english);
+    QString filled;
+    filled.reserve(text.size());
+    qsizetype copied = 0;
+    for (qsizetype open = text.indexOf(u'{'); open >= 0; open = text.indexOf(u'{', open + 1)) {
+        const qsizetype close = text.indexOf(u'}', open + 1);
+        if (close < 0)
+            break;
+        const std::optional<qsizetype> index = placeholderIndex(QStringView(text).sliced(open + 1, close - open - 1));
+        if (!index || *index >= args.size())
+            continue;
+        filled += QStringView(text).sliced(copied, open - copied);
+        filled += args[*index];
+        copied = close + 1;
+        open = close;
+    }
+    filled += QStringView(text).sliced(copied);
+    return filled;
 }
 
 void setTranslatedText(QObject* target, const QString& english, const QStringList& args)

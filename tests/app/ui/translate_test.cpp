@@ -68,6 +68,28 @@ TEST_F(Translate, FallsBackOnTheTextWithoutMnemonicAndThenOnEnglish)
     EXPECT_EQ(translateArgs("{1} of {0}, {2}", {"a", "b"}), "b of a, {2}");
 }
 
+TEST(TranslateArgs, FillsEachPlaceholderOnceAndShowsArgumentsAsTheyAre)
+{
+    const QStringList eleven{"a", "b", "c", "d", "e", "f", "g", "h", "SN{1}{7}", "USB", "k"};
+    const struct
+    {
+        QString english;
+        QStringList args;
+        QString expected;
+    } cases[] = {
+        {"Error: {0} - {1}", {"ttyACM0", "bad reply {0}"}, "Error: ttyACM0 - bad reply {0}"},
+        {"serial {8} · {9}", eleven, "serial SN{1}{7} · USB"},
+        {"{1}{10}{0}", eleven, "bka"},
+        {"{0}{1}", {"{1}", "{0}"}, "{1}{0}"},
+        {"{2} {01} {-1} {} {1 } {{0}} {0", {"x", "y"}, "{2} {01} {-1} {} {1 } {x} {0"},
+        {"{99999999999999999999} {4294967296} }{", {"x"}, "{99999999999999999999} {4294967296} }{"},
+        {"no placeholder", {"x"}, "no placeholder"},
+        {"{0}", {""}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(translateArgs(c.english, c.args), c.expected) << qPrintable(c.english);
+}
+
 TEST_F(Translate, EveryKindOfTextGoesThereAndBack)
 {
     auto* button = new QPushButton("Connect", &root);
