@@ -13,9 +13,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -30,8 +30,9 @@ QToolButton* makeLogoButton()
 {
     QToolButton* button = makeToolButton("logoBtn", "Quarlyn", "About Quarlyn");
     button->setCursor(Qt::PointingHandCursor);
-    if (QFile::exists(kLogoFile))
-        button->setIcon(QIcon(kLogoFile));
+    // Without a picture that can be read the button keeps its text, so that the About box can still be reached.
+    if (const QPixmap logo(kLogoFile); !logo.isNull())
+        button->setIcon(logo);
     return button;
 }
 

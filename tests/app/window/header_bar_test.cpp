@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -178,4 +179,28 @@ TEST(HeaderBar, ShowsALogoFromTheWorkingFolder)
     const QImage button = rig.get<QToolButton>("logoBtn").grab().toImage();
     EXPECT_GE(button.width(), 84);
     EXPECT_EQ(button.pixelColor(button.rect().center()), QColor(Qt::red));
+}
+
+TEST(HeaderBar, KeepsItsNameWhenTheLogoIsNoPicture)
+{
+    const QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("res"));
+    QFile logo(folder.filePath("res/orvane-logo.png"));
+    ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
+    ASSERT_GT(logo.write("not a picture"), 0);
+    logo.close();
+    const auto goBack = qScopeGuard([before = QDir::currentPath()] { QDir::setCurrent(before); });
+    QDir::setCurrent(folder.path());
+
+    const WindowRig rig;
+    auto& button = rig.get<QToolButton>("logoBtn");
+    EXPECT_EQ(button.text(), "Quarlyn");
+    const QImage shown = button.grab().toImage();
+    const QColor background = shown.pixelColor(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < shown.height() && !drawn; ++y) {
+        for (int x = 0; x < shown.width() && !drawn; ++x)
+            drawn = shown.pixelColor(x, y) != background;
+    }
+    EXPECT_TRUE(drawn) << "the button shows nothing";
 }
