@@ -32,6 +32,14 @@ std::optional<QString> identify(Module& module, QString* error)
     return std::nullopt;
 }
 
+/// Success, with no error text left from an earlier call.
+bool succeed(QString* error)
+{
+    if (error)
+        error->clear();
+    return true;
+}
+
 QString switchCommand(int port, const QString& state)
 {
     return QString(":PORT %1 %2").arg(port).arg(state);
@@ -157,15 +165,17 @@ bool setPort(Module& module, int port, Standard standard, int partner, QString* 
     // A module that reports no state is believed. Once it has reported a wrong one, only the right one will do.
     QString state = portState(module, port).value_or(QString());
     if (state.isEmpty() || portStateMatches(state, expected))
-        return true;
+        return succeed(error);
 
     module.timing.wait(kSwitchRetryMs);
     query(module, command, module.timing.switchMs);
     if (const QString again = portState(module, port).value_or(QString()); !again.isEmpty())
         state = again;
-    return portStateMatches(state, expected) ||
-           fail(error, QString("SabrelCAL port %1 reports \"%2\" after setting %3.")
-                           .arg(QString::number(port), state, expected));
+    if (portStateMatches(state, expected))
+        return succeed(error);
+    return fail(
+        error,
+        QString("SabrelCAL port %1 reports \"%2\" after setting %3.").arg(QString::number(port), state, expected));
 }
 
 bool resetRelays(Module& module, QString* error)

@@ -70,6 +70,7 @@ TEST(EcalModule, ASwitchIsReadBackAndRepeatedOnce)
         SCOPED_TRACE(&c - cases);
         ModuleBench bench;
         bench.emulator.script(":PORT? 1", c.states);
+        bench.error = "An earlier failure.";
         EXPECT_EQ(ecal::setPort(bench.module, 1, Standard::Open, 2, &bench.error), c.error.isEmpty());
         EXPECT_EQ(bench.error, c.error);
         EXPECT_EQ(bench.commands().join('|') + '|', QByteArray(":PORT 1 OPEN|:PORT? 1|").repeated(c.switches));
