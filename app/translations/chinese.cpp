@@ -241,7 +241,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Data / memory", "数据 / 存储"},
     {"Data − memory", "数据 − 存储"},
     {"No memory", "无存储"},
-    {"TR1 shows", "TR1 显示"},
+    {"TR{0} shows", "TR{0} 显示"},
     {"Memory (stored traces)", "存储（已存迹线）"},
     {"Reference files", "参考文件"},
     {"ref", "参考"},

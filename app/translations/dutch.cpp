@@ -195,7 +195,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Data / memory", "Data / geheugen"},
     {"Data − memory", "Data − geheugen"},
     {"No memory", "Geen geheugen"},
-    {"TR1 shows", "TR1 toont"},
+    {"TR{0} shows", "TR{0} toont"},
     {"Memory (stored traces)", "Geheugen (bewaarde curven)"},
     {"Reference files", "Referentiebestanden"},
     {"ref", "ref."},

@@ -195,7 +195,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Data / memory", "Données / mémoire"},
     {"Data − memory", "Données − mémoire"},
     {"No memory", "Sans mémoire"},
-    {"TR1 shows", "TR1 affiche"},
+    {"TR{0} shows", "TR{0} affiche"},
     {"Memory (stored traces)", "Mémoire (traces mémorisées)"},
     {"Reference files", "Fichiers de référence"},
     {"ref", "réf."},

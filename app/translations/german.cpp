@@ -195,7 +195,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Data / memory", "Daten / Speicher"},
     {"Data − memory", "Daten − Speicher"},
     {"No memory", "Kein Speicher"},
-    {"TR1 shows", "TR1 zeigt"},
+    {"TR{0} shows", "TR{0} zeigt"},
     {"Memory (stored traces)", "Speicher (abgelegte Messkurven)"},
     {"Reference files", "Referenzdateien"},
     {"ref", "Ref."},

@@ -194,7 +194,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Data / memory", "データ / メモリ"},
     {"Data − memory", "データ − メモリ"},
     {"No memory", "メモリなし"},
-    {"TR1 shows", "TR1 の表示"},
+    {"TR{0} shows", "TR{0} の表示"},
     {"Memory (stored traces)", "メモリ (保存トレース)"},
     {"Reference files", "基準ファイル"},
     {"ref", "基準"},

@@ -192,7 +192,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Data / memory", "데이터 / 메모리"},
     {"Data − memory", "데이터 − 메모리"},
     {"No memory", "메모리 없음"},
-    {"TR1 shows", "TR1 표시"},
+    {"TR{0} shows", "TR{0} 표시"},
     {"Memory (stored traces)", "메모리 (저장된 트레이스)"},
     {"Reference files", "기준 파일"},
     {"ref", "기준"},

@@ -195,7 +195,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Data / memory", "Dane / pamięć"},
     {"Data − memory", "Dane − pamięć"},
     {"No memory", "Bez pamięci"},
-    {"TR1 shows", "TR1 pokazuje"},
+    {"TR{0} shows", "TR{0} pokazuje"},
     {"Memory (stored traces)", "Pamięć (zapisane przebiegi)"},
     {"Reference files", "Pliki odniesienia"},
     {"ref", "odn."},

@@ -197,7 +197,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Data / memory", "Dados / memória"},
     {"Data − memory", "Dados − memória"},
     {"No memory", "Sem memória"},
-    {"TR1 shows", "TR1 mostra"},
+    {"TR{0} shows", "TR{0} mostra"},
     {"Memory (stored traces)", "Memória (traços guardados)"},
     {"Reference files", "Arquivos de referência"},
     {"ref", "ref."},

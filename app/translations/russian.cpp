@@ -196,7 +196,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Data / memory", "Данные / память"},
     {"Data − memory", "Данные − память"},
     {"No memory", "Без памяти"},
-    {"TR1 shows", "На TR1"},
+    {"TR{0} shows", "На TR{0}"},
     {"Memory (stored traces)", "Память (сохранённые трассы)"},
     {"Reference files", "Опорные файлы"},
     {"ref", "опорн."},

@@ -197,7 +197,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Data / memory", "Datos / memoria"},
     {"Data − memory", "Datos − memoria"},
     {"No memory", "Sin memoria"},
-    {"TR1 shows", "TR1 muestra"},
+    {"TR{0} shows", "TR{0} muestra"},
     {"Memory (stored traces)", "Memoria (trazas guardadas)"},
     {"Reference files", "Archivos de referencia"},
     {"ref", "ref."},

@@ -195,7 +195,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Data / memory", "Дані / пам’ять"},
     {"Data − memory", "Дані − пам’ять"},
     {"No memory", "Без пам’яті"},
-    {"TR1 shows", "На TR1"},
+    {"TR{0} shows", "На TR{0}"},
     {"Memory (stored traces)", "Пам’ять (збережені траси)"},
     {"Reference files", "Опорні файли"},
     {"ref", "опорн."},

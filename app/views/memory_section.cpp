@@ -1,6 +1,5 @@
 #include "app/views/memory_section.h"
 
-#include "app/ui/literal_text.h"
 #include "app/ui/named.h"
 #include "app/ui/translate.h"
 #include "app/views/memories.h"
@@ -90,6 +89,5 @@ void MemorySection::syncMemoryControls()
     if (!syncComboItems(memoryCombo_, items, trace.memory))
         setQuietly(memoryCombo_, kNoMemory);
     setQuietly(memoryModeCombo_, trace.memoryMode);
-    // The catalogues have this text for the first trace only.
-    setLiteralText(memoryLabel_, translate("TR1 shows").replace('1', QString::number(traces_.activeTrace() + 1)));
+    setTranslatedText(memoryLabel_, "TR{0} shows", {QString::number(traces_.activeTrace() + 1)});
 }

@@ -177,6 +177,26 @@ TEST_F(DisplayPanelTest, AnUnchangedSweepIsZeroDbOverItsMemory)
     EXPECT_EQ(items("memoryCombo"), QStringList{"No memory"});
 }
 
+TEST_F(DisplayPanelTest, TheMemoryLabelNamesTheActiveTraceInEveryLanguage)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"zh", "TR7 显示"},     {"es", "TR7 muestra"}, {"fr", "TR7 affiche"}, {"pt", "TR7 mostra"},
+        {"ru", "На TR7"},       {"ja", "TR7 の表示"},  {"ko", "TR7 표시"},    {"de", "TR7 zeigt"},
+        {"pl", "TR7 pokazuje"}, {"uk", "На TR7"},      {"nl", "TR7 toont"},   {"en", "TR7 shows"},
+    };
+    const auto& label = control<QLabel>("memoryLabel");
+    EXPECT_EQ(label.text(), "TR1 shows");
+    click("traceButton", 7);
+    for (const auto& [code, shown] : cases) {
+        setLanguage(languageFromCode(code));
+        retranslateWidgets(&window);
+        EXPECT_EQ(label.text(), shown) << code;
+    }
+    setLanguage(languageFromCode("de"));
+    click("traceButton", 1);
+    EXPECT_EQ(label.text(), "TR1 zeigt");
+}
+
 TEST_F(DisplayPanelTest, AnExportedSweepLiesOnItsTraceAsAReference)
 {
     ASSERT_TRUE(service.openSimulator(SimDut::Antenna));
