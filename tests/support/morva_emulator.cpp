@@ -93,6 +93,12 @@ bool MorvaEmulator::restarted() const
     return restarted_;
 }
 
+bool MorvaEmulator::bytesFaultPending() const
+{
+    const auto guard = lock();
+    return faults_.lostByte != MorvaFaults::kNever || faults_.doubledByte != MorvaFaults::kNever;
+}
+
 QByteArray MorvaEmulator::record(int index, Complex reference, Complex reflected, Complex transmitted)
 {
     QByteArray bytes(kRecordBytes, '\0');
@@ -131,9 +137,15 @@ QByteArray MorvaEmulator::produce()
             break;
         measurePoint();
     }
-    const QByteArray bytes = fifo_.left(std::max<qint64>(due, 0));
+    QByteArray bytes = fifo_.left(std::max<qint64>(due, 0));
     fifo_.remove(0, bytes.size());
-    bytesSent_ += bytes.size();
+    const qint64 first = std::exchange(bytesSent_, bytesSent_ + bytes.size());
+    if (faults_.lostByte >= first && faults_.lostByte < bytesSent_)
+        bytes.remove(std::exchange(faults_.lostByte, MorvaFaults::kNever) - first, 1);
+    if (faults_.doubledByte >= first && faults_.doubledByte < bytesSent_) {
+        const qint64 at = std::exchange(faults_.doubledByte, MorvaFaults::kNever) - first;
+        bytes.insert(at, bytes[at]);
+    }
     return bytes;
 }
 

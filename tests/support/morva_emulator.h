@@ -31,6 +31,9 @@ struct MorvaFaults
     qint64 pointLimit = kNever;
     /// Once in a sweep, after so many bytes, the FIFO holds the rest back until it is read again.
     qint64 stallAtByte = kNever;
+    /// Once, the byte that lies so far into a sweep's records is lost on the line, or sent twice.
+    qint64 lostByte = kNever;
+    qint64 doubledByte = kNever;
     /// From so many flashed bytes on, INDICATE is answered with `wrongReply`, which may be empty. 0: always.
     qint64 wrongReplyFromByte = kNever;
     QByteArray wrongReply = {};
@@ -58,6 +61,8 @@ public:
     int flashedChunks() const;
     /// Whether the bootloader was told to restart. The device then runs its application.
     bool restarted() const;
+    /// Whether the lost or doubled byte is still to come.
+    bool bytesFaultPending() const;
 
     /// A FIFO record with a valid check byte. The waves are rounded to integers.
     static QByteArray record(int index, Complex reference, Complex reflected, Complex transmitted);

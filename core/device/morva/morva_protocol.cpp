@@ -54,6 +54,11 @@ quint8 checksum(const char* record)
     return sum;
 }
 
+bool isIntact(const char* record)
+{
+    return quint8(record[kRecordBytes - 1]) == checksum(record);
+}
+
 Complex waveAt(const char* bytes)
 {
     return {double(qFromLittleEndian<qint32>(bytes)), double(qFromLittleEndian<qint32>(bytes + 4))};
@@ -66,7 +71,7 @@ Record decodeRecord(const char* bytes)
     record.checkByte = quint8(bytes[kRecordBytes - 1]);
     record.index = qFromLittleEndian<quint16>(bytes + 24);
     const Complex reference = waveAt(bytes);
-    if (record.checkByte != checksum(bytes)) {
+    if (!isIntact(bytes)) {
         record.fault = Record::Fault::Checksum;
     } else if (reference == Complex()) {
         record.fault = Record::Fault::ZeroReference;
@@ -156,7 +161,12 @@ std::optional<Grid> planGrid(double startHz, double stopHz, int points, int maxP
 
 QList<Record> RecordStream::feed(const QByteArray& bytes)
 {
-    const QByteArray all = incomplete_ + bytes;
+    QByteArray all = incomplete_ + bytes;
+    // A kept record that does not check, completed by bytes that begin a record that does, lost its rest on the way:
+    // the reply started on a record boundary.
+    if (!incomplete_.isEmpty() && bytes.size() >= kRecordBytes && !isIntact(all.constData()) &&
+        isIntact(bytes.constData()))
+        all = bytes;
     QList<Record> records;
     records.reserve(all.size() / kRecordBytes);
     qsizetype offset = 0;
@@ -164,6 +174,11 @@ QList<Record> RecordStream::feed(const QByteArray& bytes)
         records.append(decodeRecord(all.constData() + offset));
     incomplete_ = all.sliced(offset);
     return records;
+}
+
+void RecordStream::restart()
+{
+    incomplete_.clear();
 }
 
 } // namespace morva

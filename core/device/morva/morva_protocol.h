@@ -115,6 +115,8 @@ public:
     QList<Record> feed(const QByteArray& bytes);
     /// The bytes that are still needed for so many records.
     int bytesFor(int records) const { return records * kRecordBytes - int(incomplete_.size()); }
+    /// Drops the incomplete record, for bytes that start on a record boundary.
+    void restart();
 
 private:
     QByteArray incomplete_;

@@ -316,6 +316,11 @@ QList<Record> MorvaVna::readRecords(RecordStream& stream, int count, int timeout
 {
     link_.write(frame(Opcode::ReadFifo, Register::DataFifo, count));
     const QList<Record> records = stream.feed(link_.readExactly(stream.bytesFor(count), timeoutMs, error));
+    if (!records.isEmpty() && records.last().fault == Record::Fault::Checksum) {
+        // A byte lost or gained on the way shifts every record after it. The next reply begins a record.
+        stream.restart();
+        link_.discardInput();
+    }
     mutableStats().records += records.size();
     mutableStats().badChecksums += std::ranges::count(records, Record::Fault::Checksum, &Record::fault);
     return records;

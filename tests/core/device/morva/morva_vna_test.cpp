@@ -205,6 +205,41 @@ TEST(MorvaSweep, CompletesARecordWhoseTailArrivesAfterTheTimeOut)
     EXPECT_EQ(bench.vna.stats().badChecksums, 0);
 }
 
+/// The points at which any S-parameter is further from the truth than the records resolve.
+int wrongPoints(const Sweep& actual, const Sweep& expected)
+{
+    if (actual.size() != expected.size())
+        return int(expected.size());
+    int wrong = 0;
+    for (qsizetype i = 0; i < actual.size(); ++i)
+        wrong += largestError({actual[i]}, {expected[i]}) > kExact;
+    return wrong;
+}
+
+TEST(MorvaSweep, FindsTheRecordsAgainAfterAByteIsLostOrDoubled)
+{
+    constexpr int kPoints = 201;
+    // The device measures the sweep once, so that every record it loses stays missing. The driver reads 16 records
+    // at a time: the faults lie in the middle of a block, in its last record and in its first.
+    for (const auto& [lostByte, doubledByte] : {std::pair<qint64, qint64>{100 * 32 + 10, MorvaFaults::kNever},
+                                                {MorvaFaults::kNever, 100 * 32 + 10},
+                                                {111 * 32 + 20, MorvaFaults::kNever},
+                                                {MorvaFaults::kNever, 112 * 32}}) {
+        SCOPED_TRACE(testing::Message() << "lost " << lostByte << ", doubled " << doubledByte);
+        Bench bench({}, 0.25);
+        ASSERT_TRUE(bench.open());
+        bench.emulator.setFaults({.pointLimit = kPoints, .lostByte = lostByte, .doubledByte = doubledByte});
+        const Sweep expected = bench.expected(1e6, 1e7, kPoints);
+        const Sweep faulted = bench.sweep(1e6, 1e7, kPoints);
+        EXPECT_EQ(bench.error, "");
+        EXPECT_FALSE(bench.emulator.bytesFaultPending());
+        const int wrong = wrongPoints(faulted, expected);
+        EXPECT_GE(wrong, 1);
+        EXPECT_LE(wrong, 16);
+        EXPECT_LT(largestError(bench.sweep(1e6, 1e7, kPoints), expected), kExact);
+    }
+}
+
 TEST(MorvaSweep, WaitsForASlowDevice)
 {
     Bench bench;
