@@ -1,4 +1,5 @@
 #include "tests/support/emulator.h"
+#include "tests/support/morva_emulator.h"
 #include "tests/support/printers.h"
 #include "tests/support/testbed/plugged_analyser.h"
 #include "tests/support/wait.h"
@@ -96,5 +97,37 @@ TEST_P(EachFamily, ClosingWhileItHangsInMidSweepExitsCleanly)
 
 INSTANTIATE_TEST_SUITE_P(System, EachFamily, testing::ValuesIn(kProfiles),
                          [](const auto& each) { return profileName(each.param).toStdString(); });
+
+TEST(MorvaRecords, ALostOrAnExtraByteSpoilsAFewPointsOfOneSavedSweep)
+{
+    PluggedAnalyser analyser{Profile::Morva, kMsPerPoint};
+    AutoSaveFolder saved{Profile::Morva, kRange};
+    const Desktop desktop;
+    auto& morva = dynamic_cast<MorvaEmulator&>(analyser.emulator());
+    Program program(desktop, {"--run"}, analyser.portId());
+    saved.awaitFile(1);
+
+    // Each sweep is measured once, so that what is lost stays missing. Records 145 to 200 would be lost, were the
+    // driver to stay one byte off, and the sweep would still pass.
+    constexpr qint64 kFaultAt = 145 * 32 + 10;
+    const qsizetype first = saved.files().size();
+    for (const auto& [lost, doubled] : {std::pair{kFaultAt, MorvaFaults::kNever}, {MorvaFaults::kNever, kFaultAt}}) {
+        morva.setFaults({.pointLimit = kRange.points, .lostByte = lost, .doubledByte = doubled});
+        require(waitUntil([&] { return !morva.bytesFaultPending(); }), "The byte is not sent");
+    }
+    saved.awaitFile(saved.files().size() + 3);
+    program.quit();
+
+    const QStringList files = saved.files().mid(first);
+    QList<int> spoiled;
+    for (const QString& file : files) {
+        if (const int off = pointsOffNetwork(file, networks::asymmetric(), kRange); off > 0)
+            spoiled.append(off);
+    }
+    ASSERT_EQ(spoiled.size(), 2) << "of " << files.size() << " sweeps";
+    EXPECT_LE(std::ranges::max(spoiled), 16);
+    for (const QString& file : files.last(2))
+        expectNetworkInFile(file, networks::asymmetric(), kRange);
+}
 
 } // namespace

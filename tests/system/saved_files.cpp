@@ -19,29 +19,79 @@ int fileNumber(const QString& path)
     return QFileInfo(path).baseName().section('-', -1).toInt();
 }
 
+/// A point as scikit-rf reads it: the frequency, then S11 or S11, S21, S12 and S22.
+struct FilePoint
+{
+    double hz = 0.0;
+    QList<Complex> parameters;
+};
+
+QList<FilePoint> readPoints(const QString& path)
+{
+    QList<FilePoint> points;
+    for (const QString& line : ChildProcess("/usr/bin/python3", {QUARLYN_SYSTEM_TESTS "/read_network.py", path})
+                                   .result()
+                                   .split('\n', Qt::SkipEmptyParts)) {
+        const QStringList numbers = line.split(' ');
+        FilePoint& point = points.emplace_back();
+        point.hz = numbers[0].toDouble();
+        for (qsizetype k = 1; k + 1 < numbers.size(); k += 2)
+            point.parameters.append(Complex(numbers[k].toDouble(), numbers[k + 1].toDouble()));
+    }
+    return points;
+}
+
+double gridHz(const SweepRange& range, int index)
+{
+    return 1e6 * std::lerp(range.startMHz, range.stopMHz, double(index) / (range.points - 1));
+}
+
+int parameterCount(const QString& path)
+{
+    return path.endsWith(".s2p") ? 4 : 1;
+}
+
+std::array<Complex, 4> parametersOf(const SweepPoint& point)
+{
+    return {point.s11, point.s21, point.s12, point.s22};
+}
+
 } // namespace
 
 void expectNetworkInFile(const QString& path, const Network& network, const SweepRange& range)
 {
     SCOPED_TRACE(path.toStdString());
-    const QStringList lines = ChildProcess("/usr/bin/python3", {QUARLYN_SYSTEM_TESTS "/read_network.py", path})
-                                  .result()
-                                  .split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), range.points);
-    const int parameters = path.endsWith(".s2p") ? 4 : 1;
+    const QList<FilePoint> points = readPoints(path);
+    ASSERT_EQ(points.size(), range.points);
+    const int parameters = parameterCount(path);
     for (int i = 0; i < range.points; ++i) {
-        const QStringList numbers = lines[i].split(' ');
-        ASSERT_EQ(numbers.size(), 1 + 2 * parameters);
-        const double hz = 1e6 * std::lerp(range.startMHz, range.stopMHz, double(i) / (range.points - 1));
-        ASSERT_NEAR(numbers[0].toDouble(), hz, kToleranceHz) << "point " << i;
+        ASSERT_EQ(points[i].parameters.size(), parameters);
+        const double hz = gridHz(range, i);
+        ASSERT_NEAR(points[i].hz, hz, kToleranceHz) << "point " << i;
 
-        const SweepPoint truth = network(hz);
-        const std::array expected{truth.s11, truth.s21, truth.s12, truth.s22};
+        const std::array expected = parametersOf(network(hz));
         for (int k = 0; k < parameters; ++k) {
-            const Complex read(numbers[1 + 2 * k].toDouble(), numbers[2 + 2 * k].toDouble());
-            ASSERT_LT(std::abs(read - expected.at(k)), kTolerance) << "point " << i << ", parameter " << k;
+            ASSERT_LT(std::abs(points[i].parameters[k] - expected.at(k)), kTolerance)
+                << "point " << i << ", parameter " << k;
         }
     }
+}
+
+int pointsOffNetwork(const QString& path, const Network& network, const SweepRange& range)
+{
+    const QList<FilePoint> points = readPoints(path);
+    if (points.size() != range.points)
+        return range.points;
+    int off = 0;
+    for (int i = 0; i < range.points; ++i) {
+        const double hz = gridHz(range, i);
+        const std::array expected = parametersOf(network(hz));
+        bool wrong = std::abs(points[i].hz - hz) > kToleranceHz || points[i].parameters.size() != parameterCount(path);
+        for (qsizetype k = 0; k < points[i].parameters.size() && !wrong; ++k)
+            wrong = !(std::abs(points[i].parameters[k] - expected.at(k)) < kTolerance);
+        off += int(wrong);
+    }
+    return off;
 }
 
 QByteArray fileBytes(const QString& path)

@@ -18,6 +18,10 @@ struct SweepRange
 /// parameters in an .s2p.
 void expectNetworkInFile(const QString& path, const Network& network, const SweepRange& range);
 
+/// The number of points at which scikit-rf finds the file off `network` or off the range's grid; all of them when
+/// the file holds another number of points.
+int pointsOffNetwork(const QString& path, const Network& network, const SweepRange& range);
+
 /// Throws if the file cannot be read.
 QByteArray fileBytes(const QString& path);
 
