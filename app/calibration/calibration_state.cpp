@@ -70,13 +70,27 @@ std::optional<StoredCalibration> CalibrationState::storedCalibration() const
     return StoredCalibration{lastUsable_, portExtension_, applied_.twelveTerm};
 }
 
+std::optional<StoredCalibration> CalibrationState::profileCalibration() const
+{
+    if (std::optional<StoredCalibration> stored = storedCalibration())
+        return stored;
+    if (kit_ == idealKit() && portExtension_ == PortExtension())
+        return std::nullopt;
+    StoredCalibration settingsOnly;
+    settingsOnly.slot.kit = kit_;
+    settingsOnly.correction = portExtension_;
+    return settingsOnly;
+}
+
 void CalibrationState::restoreCalibration(Profile profile, const std::optional<StoredCalibration>& stored)
 {
     profile_ = profile;
-    if (stored)
-        installStored(Solved(stored->slot, stored->twelveTerm), stored->slot.kit, stored->correction);
-    else
+    if (!stored)
         installStored({}, idealKit(), {});
+    else if (stored->slot.freqs.isEmpty())
+        installStored({}, stored->slot.kit, stored->correction);
+    else
+        installStored(Solved(stored->slot, stored->twelveTerm), stored->slot.kit, stored->correction);
 }
 
 bool CalibrationState::recallCalibration(const StoredCalibration& stored, QString* error)

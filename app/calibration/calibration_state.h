@@ -47,11 +47,15 @@ public:
     /// that it yields no terms, the last one that did. Empty when there is no usable calibration.
     std::optional<StoredCalibration> storedCalibration() const;
 
+    /// What the profile keeps: `storedCalibration`, or without one the kit and the port extension on an empty grid
+    /// while either differs from its default. Empty when there is nothing to keep.
+    std::optional<StoredCalibration> profileCalibration() const;
+
     /// The profile whose calibration this is.
     Profile profile() const { return profile_; }
 
     /// Replaces everything by the stored calibration of `profile`, or by none with the ideal kit and no extension.
-    /// Nothing is `committed`.
+    /// One on an empty grid brings back its kit and port extension, and no calibration. Nothing is `committed`.
     void restoreCalibration(Profile profile, const std::optional<StoredCalibration>& stored);
 
     /// Makes a named slot or a file the active calibration. One that cannot be used changes nothing, and `error` says
@@ -116,7 +120,7 @@ signals:
     void changed();
     /// `correctedData` may be different for the same sweep.
     void correctionChanged();
-    /// The user has applied, recalled, imported or reset a calibration: `storedCalibration` is to be stored now.
+    /// The user has applied, recalled, imported or reset a calibration: `profileCalibration` is to be stored now.
     void committed();
 
 private:

@@ -10,7 +10,8 @@
 class SettingsStore;
 
 /// Each profile's applied calibration in the settings store. A large one is many megabytes of JSON, so it is read once,
-/// written only when it has changed, and turned into text on the store's own thread.
+/// written only when it has changed, and turned into text on the store's own thread. A profile without a calibration
+/// keeps its kit and port extension there too, on an empty grid.
 class ActiveCalibrations
 {
 public:

@@ -113,7 +113,7 @@ void Profiles::saveCurrentProfile()
 
 void Profiles::storeActiveCalibration()
 {
-    calibrations_.store(calibration_.profile(), calibration_.storedCalibration());
+    calibrations_.store(calibration_.profile(), calibration_.profileCalibration());
 }
 
 void Profiles::storeLanguage(const QString& lang)

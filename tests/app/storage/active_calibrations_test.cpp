@@ -42,6 +42,17 @@ TEST(ActiveCalibrations, ComeBackExactlyInTheirOwnProfileUntilRemoved)
     EXPECT_FALSE(QSettings().contains(kKey));
 }
 
+TEST(ActiveCalibrations, WithoutACalibrationTheKitAndThePortExtensionComeBackAlone)
+{
+    StoredCalibration settings;
+    settings.slot.kit = genericSmaKit();
+    settings.correction.s22LossDb = -0.5;
+    storeOnDisk(settings);
+    const LogCapture log;
+    EXPECT_EQ(loadFromDisk(), settings);
+    EXPECT_TRUE(log.lines(LogLevel::Warning).isEmpty());
+}
+
 TEST(ActiveCalibrations, OneThatCouldNotBeReadBackDoesNotReplaceAGoodOne)
 {
     storeOnDisk(response());

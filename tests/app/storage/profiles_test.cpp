@@ -11,6 +11,7 @@
 #include "tests/support/printers.h"
 #include "tests/support/workbench.h"
 
+#include <QDoubleSpinBox>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QSettings>
@@ -30,6 +31,8 @@ struct ProfilesTest : testing::Test
     }
 
     CalibrationState& calibration() const { return rig.get<CalibrationState>(); }
+
+    void type(const QString& spinBox, const QString& text) const { rig.type(rig.get<QDoubleSpinBox>(spinBox), text); }
 
     /// A transmission response, which takes one capture.
     void calibrate()
@@ -107,6 +110,44 @@ TEST_F(ProfilesTest, AResetTouchesOnlyTheAppliedProfileAndKeepsWhatAllShare)
     EXPECT_FALSE(calibration().storedCalibration());
     bench.connect(rig, Workbench::kKestelPort);
     EXPECT_TRUE(calibration().storedCalibration());
+}
+
+TEST_F(ProfilesTest, AKitAndAPortExtensionStayWithTheirProfileWithoutACalibration)
+{
+    type("kitSpin0", "42");
+    type("s11DelaySpin", "0.000000002");
+    const CalKit kit = calibration().kit();
+    const PortExtension extension = calibration().portExtension();
+    ASSERT_EQ(kit.open.c0, 42);
+    ASSERT_DOUBLE_EQ(extension.s11Delay, 2e-9);
+
+    for (const bool restarted : {false, true}) {
+        if (restarted)
+            rig.restart();
+        bench.connect(rig, Workbench::kSabrelPort);
+        EXPECT_EQ(calibration().kit(), idealKit());
+        EXPECT_EQ(calibration().portExtension(), PortExtension());
+        bench.connect(rig, Workbench::kMorvaPort);
+        EXPECT_EQ(calibration().kit(), kit);
+        EXPECT_EQ(rig.get<QDoubleSpinBox>("kitSpin0").value(), 42);
+        EXPECT_EQ(calibration().portExtension(), extension);
+        EXPECT_FALSE(calibration().summary().available);
+    }
+    EXPECT_FALSE(rig.log(LogLevel::Warning).join('\n').contains("Saved calibration ignored"));
+}
+
+TEST_F(ProfilesTest, AResetOfTheCalibrationKeepsThePortExtensionForTheNextStart)
+{
+    bench.connect(rig, Workbench::kMorvaPort);
+    calibrate();
+    type("s21DelaySpin", "0.000000003");
+    rig.click("Calibrate", "Reset");
+    const PortExtension extension = calibration().portExtension();
+    ASSERT_DOUBLE_EQ(extension.s21Delay, 3e-9);
+
+    rig.restart();
+    EXPECT_EQ(calibration().portExtension(), extension);
+    EXPECT_FALSE(calibration().storedCalibration());
 }
 
 TEST_F(ProfilesTest, AnExportedFileBringsTheSettingsBackAndToTheDevice)
