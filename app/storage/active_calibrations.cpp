@@ -70,6 +70,7 @@ std::optional<StoredCalibration> ActiveCalibrations::load(Profile profile)
     StoredCalibration stored;
     if (QString error; !readStored(QJsonDocument::fromJson(text).object(), &stored, &error)) {
         logMessage(LogLevel::Warning, "Saved calibration ignored: " + error);
+        unreadable_.insert(profile);
         return std::nullopt;
     }
     known_.insert(profile, stored);
@@ -78,6 +79,8 @@ std::optional<StoredCalibration> ActiveCalibrations::load(Profile profile)
 
 void ActiveCalibrations::store(Profile profile, const std::optional<StoredCalibration>& calibration)
 {
+    if (unreadable_.contains(profile))
+        return;
     const QString key = storeKey::activeCalibration(profile);
     if (!calibration) {
         known_.remove(profile);
@@ -95,4 +98,10 @@ void ActiveCalibrations::store(Profile profile, const std::optional<StoredCalibr
     store_.setValueLater(key, [stored = *calibration] {
         return jsonText(calibrationToJson(stored.slot, stored.correction, stored.twelveTerm), QJsonDocument::Compact);
     });
+}
+
+void ActiveCalibrations::replace(Profile profile, const std::optional<StoredCalibration>& calibration)
+{
+    unreadable_.remove(profile);
+    store(profile, calibration);
 }

@@ -4,6 +4,7 @@
 #include "core/settings/profile.h"
 
 #include <QMap>
+#include <QSet>
 
 #include <optional>
 
@@ -20,10 +21,16 @@ public:
     /// Empty when the profile has none. One that cannot be read is logged and counts as none.
     std::optional<StoredCalibration> load(Profile profile);
 
-    /// An empty `calibration` removes the stored one. One that could not be read back is logged and replaces nothing.
+    /// Stores what the profile holds now; an empty `calibration` removes the stored one. One that could not be read
+    /// back is logged and replaces nothing. A stored one that could not be read stays as it is until it is `replace`d.
     void store(Profile profile, const std::optional<StoredCalibration>& calibration);
+
+    /// The user has applied, cleared, reset or replaced the profile's calibration: this goes in place of whatever the
+    /// store holds, a document that could not be read too.
+    void replace(Profile profile, const std::optional<StoredCalibration>& calibration);
 
 private:
     SettingsStore& store_;
     QMap<Profile, StoredCalibration> known_; ///< what the store holds, as far as it has been read or written
+    QSet<Profile> unreadable_;               ///< the store holds a document of these that `load` refused
 };

@@ -108,12 +108,12 @@ void Profiles::saveCurrentProfile()
     if (applyingSettings_)
         return;
     saveActiveProfile(store_, appliedProfile_, collectSettings());
-    storeActiveCalibration();
+    calibrations_.store(calibration_.profile(), calibration_.profileCalibration());
 }
 
 void Profiles::storeActiveCalibration()
 {
-    calibrations_.store(calibration_.profile(), calibration_.profileCalibration());
+    calibrations_.replace(calibration_.profile(), calibration_.profileCalibration());
 }
 
 void Profiles::storeLanguage(const QString& lang)
@@ -176,6 +176,7 @@ void Profiles::resetCurrentProfile()
     emit resetRequested();
     applySettings(defaults);
     calibration_.restoreCalibration(appliedProfile_, std::nullopt);
+    storeActiveCalibration();
     saveCurrentProfile();
     announceReplacedSettings(calDevice);
 }

@@ -35,9 +35,10 @@ public:
     /// Switches to the profile of the connected device, unless it is applied already.
     void followDevice();
 
-    /// Stores the settings and the calibration as the applied profile's.
+    /// Stores the settings and the calibration as the applied profile's. A stored calibration that could not be read
+    /// stays as it is.
     void saveCurrentProfile();
-    /// Stores the calibration alone.
+    /// Stores the calibration alone, as the user's choice: it replaces one that could not be read.
     void storeActiveCalibration();
     /// Stores the user's choice of language.
     void storeLanguage(const QString& lang);

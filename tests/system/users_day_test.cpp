@@ -26,12 +26,26 @@ SweepPoint antenna(double hz)
     return {hz, (ohms - 50.0) / (ohms + 50.0), {}, {}, {}};
 }
 
+constexpr char kStoredCalibration[] = "profiles/activeCalibration/1";
+
 /// Without the comments, which tell the time.
 QByteArrayList dataLines(const QString& path)
 {
     QByteArrayList lines = fileBytes(path).split('\n');
     lines.removeIf([](const QByteArray& line) { return line.startsWith('!'); });
     return lines;
+}
+
+int sessionSaves()
+{
+    QFile file(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/session.log");
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count(" save: ")) : 0;
+}
+
+/// As the next start will find it.
+QByteArray storedCalibration()
+{
+    return QSettings().value(kStoredCalibration).toByteArray();
 }
 
 class UsersDay : public testing::Test
@@ -154,6 +168,18 @@ TEST_F(UsersDay, AStoredCalibrationWithAnImpossiblePortExtensionIsNotBroughtBack
     uncalibrated.setNetwork(antenna);
     const Network raw = [&](double hz) { return uncalibrated.measure(hz); };
     expectNetworkInFile(saveAfterRestart("Not calibrated", "raw.s1p"), raw, kBand);
+}
+
+TEST_F(UsersDay, AStoredCalibrationThatCannotBeReadOutlivesTheSession)
+{
+    const QByteArray unreadable = R"({"freqs": [4e8, 5e8], "kit": {}, "open": [1]})";
+    QSettings().setValue(kStoredCalibration, unreadable);
+
+    Program program(desktop);
+    connectDevice();
+    require(waitUntil([] { return sessionSaves() > 0; }), "The session is never saved");
+    program.quit();
+    EXPECT_EQ(storedCalibration(), unreadable);
 }
 
 using KilledWhileSaving = UsersDay;

@@ -65,14 +65,29 @@ TEST(ActiveCalibrations, OneThatCouldNotBeReadBackDoesNotReplaceAGoodOne)
     EXPECT_EQ(loadFromDisk(), response());
 }
 
-TEST(ActiveCalibrations, AnUnreadableOneIsReportedAndLeftAsItIs)
+TEST(ActiveCalibrations, AnUnreadableOneIsReportedAndLeftAsItIsUntilReplaced)
 {
-    QSettings().setValue(kKey, QByteArray("{\"freqs"));
-    const LogCapture log;
-    EXPECT_FALSE(loadFromDisk());
-    EXPECT_THAT(log.lines(LogLevel::Warning),
-                testing::ElementsAre("Saved calibration ignored: Not a calibration slot file."));
-    EXPECT_TRUE(QSettings().contains(kKey));
+    const std::pair<QByteArray, QString> documents[] = {
+        {"{\"freqs", "Not a calibration slot file."},
+        {R"({"freqs": [], "kit": {}, "open": [0.5, 0]})", "Calibration has no frequency points."},
+        {R"({"freqs": [], "kit": {}, "twelveTerm": {}})", "Calibration has no frequency points."},
+    };
+    for (const auto& [text, error] : documents) {
+        QSettings().setValue(kKey, text);
+        SettingsStore store;
+        ActiveCalibrations calibrations(store);
+        const LogCapture log;
+        EXPECT_FALSE(calibrations.load(Profile::Sabrel));
+        EXPECT_EQ(log.lines(LogLevel::Warning), QStringList{"Saved calibration ignored: " + error});
+        calibrations.store(Profile::Sabrel, std::nullopt);
+        calibrations.store(Profile::Sabrel, response());
+        store.flush();
+        EXPECT_EQ(QSettings().value(kKey).toByteArray(), text);
+
+        calibrations.replace(Profile::Sabrel, std::nullopt);
+        store.flush();
+        EXPECT_FALSE(QSettings().contains(kKey));
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/storage/profiles.h"
+#include "app/storage/session.h"
 #include "app/sweep/stimulus.h"
 #include "app/sweep/sweep_control.h"
 #include "app/ui/language.h"
@@ -7,6 +8,7 @@
 #include "app/views/trace_list.h"
 #include "core/settings/settings.h"
 #include "core/settings/settings_document.h"
+#include "core/settings/store_keys.h"
 #include "tests/support/firmware_files.h"
 #include "tests/support/printers.h"
 #include "tests/support/workbench.h"
@@ -20,6 +22,7 @@
 
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 
 struct ProfilesTest : testing::Test
@@ -148,6 +151,44 @@ TEST_F(ProfilesTest, AResetOfTheCalibrationKeepsThePortExtensionForTheNextStart)
     rig.restart();
     EXPECT_EQ(calibration().portExtension(), extension);
     EXPECT_FALSE(calibration().storedCalibration());
+}
+
+TEST_F(ProfilesTest, AnUnreadableCalibrationStaysUntilTheUserReplacesIt)
+{
+    const QString key = storeKey::activeCalibration(Profile::Morva);
+    const QByteArray unreadable = R"({"freqs": [1e6, 2e6], "kit": {}, "open": [1]})";
+    const auto restartWithIt = [&] { rig.restart([&] { QSettings().setValue(key, unreadable); }); };
+
+    restartWithIt();
+    EXPECT_THAT(rig.log(LogLevel::Warning),
+                Contains("Saved calibration ignored: Invalid complex coefficient in calibration slot."));
+    type("s11DelaySpin", "0.000000002");
+    rig.get<Session>().saveSession();
+    bench.connect(rig, Workbench::kSabrelPort);
+    bench.connect(rig, Workbench::kMorvaPort);
+    rig.restart();
+    EXPECT_EQ(QSettings().value(key).toByteArray(), unreadable);
+
+    const std::pair<const char*, std::function<void()>> replacements[] = {
+        {"calibrating", [&] { calibrate(); }},
+        {"resetting a staged standard",
+         [&] {
+             rig.awaitSweep([&] { rig.click("Calibrate", "Open"); });
+             rig.click("Calibrate", "Reset");
+         }},
+        {"resetting the profile",
+         [&] {
+             rig.prompts.confirmations = {true};
+             rig.click("Files", "Reset all settings");
+         }},
+    };
+    for (const auto& [what, replace] : replacements) {
+        restartWithIt();
+        bench.connect(rig, Workbench::kMorvaPort);
+        replace();
+        rig.restart();
+        EXPECT_NE(QSettings().value(key).toByteArray(), unreadable) << what;
+    }
 }
 
 TEST_F(ProfilesTest, AnExportedFileBringsTheSettingsBackAndToTheDevice)
