@@ -133,20 +133,30 @@ void largestSweeps(benchmark::State& state, bool commsMonitor)
     window.report(state);
 }
 
-/// Each move is followed by a save of the session, which rewrites the store with the calibration in it.
-void largestCalibratedSweepsWhileMoving(benchmark::State& state)
+/// Twice a second, `act` does what the user would.
+void largestCalibratedSweepsWhile(benchmark::State& state, void (*act)(const WindowRig&))
 {
     forgetPeakMemory();
     SweepingWindow window(kLargestSweep, 0);
     window.calibrate();
     window.run();
     QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&rig = window.rig] {
-        rig.window().move((rig.window().x() + 7) % 100, 20);
-        rig.get<Session>().saveSession();
-    });
+    QObject::connect(&user, &QTimer::timeout, [&rig = window.rig, act] { act(rig); });
     user.start(500);
     window.report(state);
+}
+
+/// Each move is followed by a save of the session, which rewrites the store with the calibration in it.
+void moveAndSave(const WindowRig& rig)
+{
+    rig.window().move((rig.window().x() + 7) % 100, 20);
+    rig.get<Session>().saveSession();
+}
+
+/// The calibration is stored with each new port extension, within a second of the edit.
+void editPortExtension(const WindowRig& rig)
+{
+    rig.get<CalibrationState>().addDelay(SParam::S11, 1e-12);
 }
 
 /// From starting the real program to the first simulated trace on its chart.
@@ -180,6 +190,7 @@ BENCHMARK(firstTrace)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecon
 BENCHMARK(continuousRate)->Apply(once);
 BENCHMARK_CAPTURE(largestSweeps, plain, false)->Apply(once);
 BENCHMARK_CAPTURE(largestSweeps, commsMonitor, true)->Apply(once);
-BENCHMARK(largestCalibratedSweepsWhileMoving)->Apply(once);
+BENCHMARK_CAPTURE(largestCalibratedSweepsWhile, moving, moveAndSave)->Apply(once);
+BENCHMARK_CAPTURE(largestCalibratedSweepsWhile, editingPortExtension, editPortExtension)->Apply(once);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/settings/settings.h"
 
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -297,8 +298,10 @@ void CalibrationState::clearCal()
 
 void CalibrationState::setKit(const CalKit& kit)
 {
-    kit_ = kit;
+    const bool different = std::exchange(kit_, kit) != kit;
     recomputeCalibration();
+    if (different)
+        emit edited();
 }
 
 void CalibrationState::recomputeCalibration()
@@ -316,8 +319,10 @@ void CalibrationState::toggleApply(bool on)
 
 void CalibrationState::toggleEnhanced(bool on)
 {
-    switches_.enhanced = on;
+    const bool different = std::exchange(switches_.enhanced, on) != on;
     recomputeCalibration();
+    if (different)
+        emit edited();
 }
 
 void CalibrationState::toggleDeviceCalibration(bool on)
@@ -362,8 +367,10 @@ void CalibrationState::setSwitches(const CalibrationSwitches& switches)
 
 void CalibrationState::setPortExtension(const PortExtension& extension)
 {
-    if (std::exchange(portExtension_, extension) != extension)
+    if (std::exchange(portExtension_, extension) != extension) {
         publish();
+        emit edited();
+    }
 }
 
 void CalibrationState::addDelay(SParam param, double seconds)

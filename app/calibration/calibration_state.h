@@ -122,6 +122,8 @@ signals:
     void correctionChanged();
     /// The user has applied, recalled, imported or reset a calibration: `profileCalibration` is to be stored now.
     void committed();
+    /// The user has changed the kit, the port extension or "Enhanced response": they are to be stored soon.
+    void edited();
 
 private:
     /// A calibration with its terms.

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr char kJsonFilter[] = "JSON (*.json)";
+/// From an edit to its store, however many edits follow.
+constexpr int kEditSaveDelayMs = 1000;
 
 } // namespace
 
@@ -37,6 +39,13 @@ Profiles::Profiles(SettingsStore& store, const DeviceService& service, Stimulus&
     , window_(window)
     , calibrations_(store)
 {
+    editSaveTimer_.setSingleShot(true);
+    editSaveTimer_.setInterval(kEditSaveDelayMs);
+    connect(&editSaveTimer_, &QTimer::timeout, this, &Profiles::saveCurrentProfile);
+    connect(&calibration, &CalibrationState::edited, this, [this] {
+        if (!editSaveTimer_.isActive())
+            editSaveTimer_.start();
+    });
 }
 
 Settings Profiles::collectSettings() const
@@ -107,6 +116,7 @@ void Profiles::saveCurrentProfile()
 {
     if (applyingSettings_)
         return;
+    editSaveTimer_.stop();
     saveActiveProfile(store_, appliedProfile_, collectSettings());
     calibrations_.store(calibration_.profile(), calibration_.profileCalibration());
 }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 class DeviceService;
 class SettingsOwner;
@@ -73,6 +74,7 @@ private:
     QWidget* window_;
 
     ActiveCalibrations calibrations_;
+    QTimer editSaveTimer_; ///< stores an edit of the kit or the port extension, which no session save looks for
     Profile appliedProfile_ = Profile::Morva;
     /// The features hold no whole profile, before the first one and during a switch: there is nothing to save then.
     bool applyingSettings_ = true;

@@ -114,9 +114,7 @@ Control Desktop::await(const QString& window, const QString& what, const Finder&
 void Desktop::clickOn(const QString& window, const QString& what, const Finder& find) const
 {
     QRect rect = await(window, what, find).rect;
-    // Qt calls a window shown before the window manager has put it on the screen.
-    const QString id =
-        xdotool({"search", "--sync", "--onlyvisible", "--limit", "1", "--name", '^' + window + '$'}).trimmed();
+    const QString id = windowId(window);
     const auto useButton = [&](QPoint at, const QString& button) {
         xdotool({"mousemove", "--window", id, QString::number(at.x()), QString::number(at.y()), "click", button});
     };
@@ -130,6 +128,17 @@ void Desktop::clickOn(const QString& window, const QString& what, const Finder& 
                }).rect;
     }
     useButton(rect.center(), kLeftButton);
+}
+
+void Desktop::move(const QString& window, const QPoint& topLeft) const
+{
+    xdotool({"windowmove", windowId(window), QString::number(topLeft.x()), QString::number(topLeft.y())});
+}
+
+/// Qt calls a window shown before the window manager has put it on the screen.
+QString Desktop::windowId(const QString& window) const
+{
+    return xdotool({"search", "--sync", "--onlyvisible", "--limit", "1", "--name", '^' + window + '$'}).trimmed();
 }
 
 QProcessEnvironment Desktop::displayEnvironment() const

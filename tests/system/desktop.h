@@ -23,6 +23,8 @@ public:
     void click(const QString& window, const QString& text) const;
     /// Replaces the text of the field in the row of the control that reads `label`, and presses Enter.
     void fill(const QString& window, const QString& label, const QString& text) const;
+    /// Moves the window's top left corner to this point of the screen.
+    void move(const QString& window, const QPoint& topLeft) const;
     /// Keys by their X names, such as "Escape" or "ctrl+l".
     void press(const QStringList& keys) const;
 
@@ -31,6 +33,7 @@ private:
 
     Control await(const QString& window, const QString& what, const Finder& find) const;
     void clickOn(const QString& window, const QString& what, const Finder& find) const;
+    QString windowId(const QString& window) const;
     QProcessEnvironment displayEnvironment() const;
     QString xdotool(const QStringList& arguments) const;
 

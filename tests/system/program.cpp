@@ -55,6 +55,14 @@ void Program::expectCleanExit()
         EXPECT_FALSE(errors_.contains(report)) << report;
 }
 
+void Program::kill()
+{
+    process_.kill();
+    process_.awaitEnd();
+    EXPECT_EQ(process_.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(process_.exitCode(), SIGKILL);
+}
+
 void Program::killWhenAFileReaches(qint64 bytes)
 {
     const rlimit limit{rlim_t(bytes), rlim_t(bytes)};

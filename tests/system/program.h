@@ -22,6 +22,9 @@ public:
     /// Waits for the end, which must come with status 0 and without a sanitizer's report.
     void expectCleanExit();
 
+    /// Ends it at once, as the system does to a program that hangs: it stores nothing more.
+    void kill();
+
     /// From now on the system kills the program in the very write that would take any file beyond `bytes`.
     void killWhenAFileReaches(qint64 bytes);
     /// Waits for that death.

@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <numbers>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,6 +185,35 @@ TEST_F(UsersDay, AStoredCalibrationThatCannotBeReadOutlivesTheSession)
 }
 
 using KilledWhileSaving = UsersDay;
+
+TEST_F(KilledWhileSaving, APortExtensionEditedSecondsBeforeIsThere)
+{
+    constexpr double kDelayS = 2e-9;
+    Program first(desktop);
+    connectDevice();
+    setBand();
+    calibrate();
+    // Saved once more, the session has nothing new to save: what follows is stored by the edit alone.
+    const int saves = sessionSaves();
+    desktop.move(kMainWindow, {30, 40});
+    require(waitUntil([&] { return sessionSaves() > saves; }), "The session is not saved");
+    desktop.fill("Calibrate", "S11 delay (s)", "0.000000002");
+    require(waitUntil([&] {
+                return QJsonDocument::fromJson(storedCalibration())["correction"]["s11Delay"].toDouble() == kDelayS;
+            }),
+            "The edit is not stored");
+    first.kill();
+
+    // The reference plane moves by the delay: each reflection turns back by 2π f τ.
+    expectNetworkInFile(
+        saveAfterRestart("Calibrated", "extended.s1p"),
+        [](double hz) {
+            SweepPoint point = antenna(hz);
+            point.s11 *= std::polar(1.0, 2 * std::numbers::pi * hz * kDelayS);
+            return point;
+        },
+        kBand);
+}
 
 TEST_F(KilledWhileSaving, TheSessionKeepsItsCalibration)
 {

@@ -6,6 +6,7 @@
 #include "app/views/markers.h"
 #include "app/views/memories.h"
 #include "app/views/trace_list.h"
+#include "core/files/calibration_document.h"
 #include "core/settings/settings.h"
 #include "core/settings/settings_document.h"
 #include "core/settings/store_keys.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <gmock/gmock.h>
 
@@ -24,6 +26,18 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+
+/// What the next start finds under the key, as the program has written it so far.
+QJsonObject storedDocument(const QString& key)
+{
+    return QJsonDocument::fromJson(QSettings().value(key).toByteArray()).object();
+}
+
+int sessionSaves()
+{
+    QFile file(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/session.log");
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count(" save: ")) : 0;
+}
 
 struct ProfilesTest : testing::Test
 {
@@ -151,6 +165,34 @@ TEST_F(ProfilesTest, AResetOfTheCalibrationKeepsThePortExtensionForTheNextStart)
     rig.restart();
     EXPECT_EQ(calibration().portExtension(), extension);
     EXPECT_FALSE(calibration().storedCalibration());
+}
+
+TEST_F(ProfilesTest, AnEditOfTheCalibrationsSettingsIsStoredWithoutASessionSave)
+{
+    bench.connect(rig, Workbench::kMorvaPort);
+    calibrate();
+    // After that, the session is saved only when something of its own changes, such as the enhanced response.
+    ASSERT_TRUE(waitUntil([] { return sessionSaves() > 0; }));
+    const auto storeHoldsTheWindow = [&] {
+        const std::optional<StoredCalibration> held = calibration().profileCalibration();
+        return storedDocument(storeKey::activeCalibration(Profile::Morva)) ==
+                   calibrationToJson(held->slot, held->correction, held->twelveTerm) &&
+               storedDocument(storeKey::profileSettings(Profile::Morva)) ==
+                   settingsToJson(rig.get<Profiles>().collectSettings());
+    };
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"port extension", [&] { type("s21DelaySpin", "0.000000003"); }},
+        {"kit", [&] { type("kitSpin17", "12"); }},
+        {"enhanced response", [&] { rig.click("Calibrate", "Enhanced response (S21)"); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        const int saves = sessionSaves();
+        edit();
+        ASSERT_FALSE(storeHoldsTheWindow()) << what;
+        EXPECT_TRUE(waitUntil(storeHoldsTheWindow)) << what;
+        EXPECT_EQ(sessionSaves(), saves) << what;
+    }
+    EXPECT_TRUE(calibration().summary().switches.enhanced);
 }
 
 TEST_F(ProfilesTest, AnUnreadableCalibrationStaysUntilTheUserReplacesIt)
