@@ -4,6 +4,7 @@
 #include "app/ui/named.h"
 #include "app/ui/prompts.h"
 #include "app/ui/saved_toast.h"
+#include "app/ui/status_line.h"
 #include "app/ui/translate.h"
 #include "app/ui/user_files.h"
 #include "core/files/calkit_file.h"
@@ -149,12 +150,18 @@ void KitSection::applyKitEdits()
 
 void KitSection::importKit()
 {
+    // A device of another family may connect during the dialogs: the file was chosen for the profile before it.
+    const Profile chosenFor = calibration_.profile();
     const QString path =
         prompts().openFile(this, translate("Import coefficients"), "SabrelVNA calkit (*.calkit *.json)");
     if (path.isEmpty())
         return;
     const std::optional<QString> text = readTextFile(path, status_);
     if (std::optional<CalKit> kit = text ? chooseKit(*text) : std::nullopt) {
+        if (calibration_.profile() != chosenFor) {
+            status_.warn(kProfileChangedMeanwhile);
+            return;
+        }
         if (kit->name.isEmpty())
             kit->name = "Imported kit";
         syncKitWidgets(*kit);

@@ -2,6 +2,7 @@
 #include "app/charts/rect_plot.h"
 #include "app/storage/profiles.h"
 #include "app/views/trace_list.h"
+#include "core/files/calkit_file.h"
 #include "core/settings/settings_document.h"
 #include "tests/support/firmware_files.h"
 #include "tests/support/printers.h"
@@ -90,6 +91,25 @@ TEST_F(ImportsTest, ASettingsFileStaysOutOfAProfileThatBecameActiveDuringTheDial
 
     bench.connect(rig, Workbench::kMorvaPort);
     EXPECT_EQ(settings(), morva);
+}
+
+TEST_F(ImportsTest, AKitFileStaysOutOfAProfileThatBecameActiveDuringTheDialog)
+{
+    bench.connect(rig, Workbench::kMorvaPort);
+    CalKit imported = genericSmaKit();
+    imported.name = "Bench kit";
+    const QString file = folder.write("bench.calkit", calkitToJson(imported).toUtf8());
+
+    importWhileConnecting("Calibrate", "Import", file, Workbench::kSabrelPort);
+    EXPECT_EQ(rig.get<Profiles>().appliedProfile(), Profile::Sabrel);
+    EXPECT_EQ(calibration().kit(), idealKit());
+    EXPECT_EQ(rig.status(), kProfileChanged);
+
+    bench.connect(rig, Workbench::kMorvaPort);
+    EXPECT_EQ(calibration().kit(), idealKit());
+    rig.prompts.paths = {file};
+    rig.click("Calibrate", "Import");
+    EXPECT_EQ(calibration().kit().name, "Bench kit") << "the file can be imported where it was chosen";
 }
 
 TEST_F(ImportsTest, AReferencePositionOffTheChartIsBroughtOntoIt)
