@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QSettings>
 
+ScratchHome* ScratchHome::current_ = nullptr;
+
 ScratchHome::ScratchHome()
 {
+    current_ = this;
     if (!folder_.isValid())
         qFatal("Cannot create a scratch home folder: %s", qPrintable(folder_.errorString()));
 
@@ -22,9 +25,20 @@ ScratchHome::ScratchHome()
     QCoreApplication::setApplicationName("Quarlyn");
 }
 
+ScratchHome::~ScratchHome()
+{
+    current_ = nullptr;
+}
+
 void ScratchHome::wipe()
 {
     // QSettings keeps its own copy of the file for the life of the process.
     QSettings().clear();
     QDir(folder_.filePath("data")).removeRecursively();
+}
+
+void ScratchHome::removeBeforeExit()
+{
+    if (current_)
+        current_->folder_.remove();
 }

@@ -8,10 +8,16 @@ class ScratchHome
 {
 public:
     ScratchHome();
+    ~ScratchHome();
 
     /// Forgets every setting and file written so far.
     void wipe();
 
+    /// Removes the folder of this process's scratch home at once, for a process that leaves through _exit and so
+    /// skips the destructor: the child process of a death test.
+    static void removeBeforeExit();
+
 private:
     QTemporaryDir folder_;
+    static ScratchHome* current_;
 };

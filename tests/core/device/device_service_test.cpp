@@ -2,6 +2,7 @@
 #include "tests/core/device/service_recorder.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/printers.h"
+#include "tests/support/scratch_home.h"
 #include "tests/support/scripted_vna.h"
 
 #include <QScopeGuard>
@@ -149,7 +150,9 @@ TEST_F(DeviceServiceTest, TheEnvironmentCanSwitchPartialListsOff)
         qputenv("QUARLYN_NO_PARTIAL", "1");
         connectDevice();
         service.requestSweep(kRequest);
-        _exit(events.take() == QStringList{"sweep 1: 11 points"} && events.partials().isEmpty() ? 0 : 1);
+        const bool whole = events.take() == QStringList{"sweep 1: 11 points"} && events.partials().isEmpty();
+        ScratchHome::removeBeforeExit();
+        _exit(whole ? 0 : 1);
     };
     EXPECT_EXIT(sweepAndExit(), testing::ExitedWithCode(0), "");
 }
