@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -48,8 +49,14 @@ PanelWindow::PanelWindow(const QString& englishTitle, QWidget* mainWindow)
 void PanelWindow::popUpBeside(const QWidget* button)
 {
     const QPoint anchor(button->parentWidget()->mapToGlobal(QPoint()).x(), button->mapToGlobal(QPoint()).y());
-    move(panelPosition(size(), anchor, button->screen()->availableGeometry()));
+    const QPoint place = panelPosition(size(), anchor, button->screen()->availableGeometry());
+    move(place);
     show();
+    // A window manager frames a window anew each time it is shown. Where the panel was moved or resized while
+    // hidden, Qt may take its place from that new frame before the frame stands where it belongs, and so believe the
+    // panel to be at the screen's corner: every pop-up of the panel would then open that far from its control. Asking
+    // for the place once more, of the shown window, makes the window manager answer with where the panel really is.
+    windowHandle()->setFramePosition(place);
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent* event)

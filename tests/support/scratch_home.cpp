@@ -6,7 +6,7 @@
 
 ScratchHome* ScratchHome::current_ = nullptr;
 
-ScratchHome::ScratchHome()
+ScratchHome::ScratchHome(const QByteArray& platform)
 {
     current_ = this;
     if (!folder_.isValid())
@@ -17,7 +17,7 @@ ScratchHome::ScratchHome()
     qputenv("XDG_CONFIG_HOME", folder_.filePath("config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", folder_.filePath("data").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", folder_.filePath("cache").toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", platform);
     qputenv("LC_ALL", "C.UTF-8");
     qunsetenv("LANGUAGE");
 

@@ -2,12 +2,12 @@
 
 #include <QTemporaryDir>
 
-/// Points this process at an empty home folder and an off-screen display, so that nothing run in it can touch the
-/// user's own settings. Create it before the application object.
+/// Points this process at an empty home folder and, unless another platform is named, an off-screen display, so that
+/// nothing run in it can touch the user's own settings. Create it before the application object.
 class ScratchHome
 {
 public:
-    ScratchHome();
+    explicit ScratchHome(const QByteArray& platform = "offscreen");
     ~ScratchHome();
 
     /// Forgets every setting and file written so far.
