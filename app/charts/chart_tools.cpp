@@ -20,6 +20,7 @@ QToolButton* ChartToolRow::addButton(const QString& text, const QString& toolTip
     button->setObjectName("chartTool");
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred); // the title gives way, never the text
     setTranslatedText(button, text);
     setTranslatedToolTip(button, toolTip);
     layout()->addWidget(button);
@@ -31,8 +32,7 @@ QComboBox* ChartToolRow::addSelector(const QString& toolTip)
     auto* selector = new QComboBox;
     selector->setObjectName("chartScale");
     selector->setFocusPolicy(Qt::NoFocus);
-    selector->setMinimumContentsLength(7);
-    selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    selector->setSizeAdjustPolicy(QComboBox::AdjustToContents); // never narrower than its longest text
     setTranslatedToolTip(selector, toolTip);
     layout()->addWidget(selector);
     return selector;

@@ -4,25 +4,16 @@
 #include "app/ui/translate.h"
 #include "core/base/axis_ticks.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QToolButton>
 
 #include <algorithm>
-
-namespace {
-
-constexpr int kListPaddingPx = 24;
-
-} // namespace
 
 ScaleToolBar::ScaleToolBar(const PlotFrame& frame, QWidget* parent)
     : ChartToolRow(parent)
     , frame_(frame)
     , scaleCombo_(addSelector("Trace the scale tools act on"))
 {
-    scaleCombo_->setMinimumWidth(76);
-    scaleCombo_->setMaximumWidth(130);
     connect(scaleCombo_, &QComboBox::currentIndexChanged, this, &ScaleToolBar::onSelectorChanged);
 
     addStepButton("−", "Zoom out (scale/div up) · wheel down over the Y-axis labels", ScaleAction::ZoomOut);
@@ -46,8 +37,6 @@ void ScaleToolBar::setTraces(const QList<Trace>& traces)
             if (const TraceFormatInfo& format = traceFormatInfo(trace.fmt); !format.complexPlane)
                 addLiteralItem(scaleCombo_, QString("TR%1 %2").arg(trace.number).arg(format.name), trace.number);
         }
-        // The box is too narrow for the longer format names; its list is not.
-        scaleCombo_->view()->setMinimumWidth(scaleCombo_->view()->sizeHintForColumn(0) + kListPaddingPx);
         const int kept = scaleCombo_->findData(chosen);
         scaleCombo_->setCurrentIndex(kept >= 0 ? kept : std::max(scaleCombo_->findData(scaleTrace_), 0));
     }

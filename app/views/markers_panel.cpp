@@ -127,8 +127,7 @@ void MarkersPanel::addFrequencyRow()
 
     const auto stepButton = [this](const QString& text, const QString& toolTip, int direction) {
         QToolButton* button = makePanelTool(text, toolTip);
-        button->setFixedWidth(kStepButtonPx);
-        button->setMinimumHeight(kStepButtonPx);
+        button->setMinimumSize(kStepButtonPx, kStepButtonPx);
         connect(button, &QToolButton::clicked, this, [this, direction] { markers_.stepMarker(direction); });
         return button;
     };

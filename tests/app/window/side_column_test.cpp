@@ -1,4 +1,5 @@
 #include "app/ui/appearance.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/language.h"
 #include "app/ui/translate.h"
 #include "app/views/chart_grid.h"
@@ -6,8 +7,14 @@
 #include "tests/support/printers.h"
 #include "tests/support/window_rig.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QToolButton>
 
 #include <gmock/gmock.h>
 
@@ -41,6 +48,45 @@ QStringList openPanels(const WindowRig& rig)
             titles.append(panel->englishTitle());
     }
     return titles;
+}
+
+/// The room that the box gives its text, as it draws it.
+int textRoom(const QComboBox& box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.editable = box.isEditable();
+    option.frame = box.hasFrame();
+    option.currentText = box.currentText();
+    int room = box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box).width();
+    if (!box.itemIcon(box.currentIndex()).isNull())
+        room -= box.iconSize().width() + 4;
+    return room;
+}
+
+/// The shown controls below `root` that show their text only in part.
+QStringList clippedControls(const QWidget& root)
+{
+    QStringList clipped;
+    const auto report = [&](const QWidget* control, const QString& text) {
+        clipped.append(QString("%1 \"%2\" (%3)").arg(control->metaObject()->className(), text, control->objectName()));
+    };
+    for (const QWidget* control : root.findChildren<QWidget*>()) {
+        if (!control->isVisible())
+            continue;
+        if (const auto* box = qobject_cast<const QComboBox*>(control)) {
+            if (box->fontMetrics().horizontalAdvance(box->currentText()) > textRoom(*box))
+                report(box, box->currentText());
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+            if (!button->text().isEmpty() && button->width() < button->sizeHint().width())
+                report(button, button->text());
+        } else if (const auto* label = qobject_cast<const QLabel*>(control)) {
+            const bool shortens = label->wordWrap() || dynamic_cast<const ElidedLabel*>(label);
+            if (!shortens && !label->text().isEmpty() && label->width() < label->sizeHint().width())
+                report(label, label->text());
+        }
+    }
+    return clipped;
 }
 
 } // namespace
@@ -97,5 +143,24 @@ TEST(SideColumn, ClipsNoTitleInAnyLanguage)
         const auto fits = [](const QPushButton* button) { return button->width() >= button->sizeHint().width(); };
         EXPECT_TRUE(waitUntil([&] { return std::ranges::all_of(sideButtons(rig), fits); }))
             << qPrintable(language.code);
+    }
+}
+
+TEST(SideColumn, EveryPanelAndChartToolShowsItsWholeTextInEveryLanguage)
+{
+    WindowRig rig;
+    rig.connectDemo();
+    // A layout follows new texts in a few posted steps; one that cannot fit them never does.
+    const auto expectWhole = [](const QWidget& root, const std::string& what) {
+        constexpr int kSettleLimitMs = 2000;
+        if (!waitUntil([&] { return clippedControls(root).isEmpty(); }, kSettleLimitMs))
+            ADD_FAILURE() << what << ": " << clippedControls(root).join(", ").toStdString();
+    };
+    for (const LanguageInfo& language : languageTable()) {
+        rig.get<Appearance>().setUiLanguage(language.code);
+        const std::string in = " in " + language.code.toStdString();
+        expectWhole(rig.get<ChartGrid>(), "The charts" + in);
+        for (const char* title : {"Stimulus", "Calibrate", "Display", "Markers", "Measure", "Device", "Files"})
+            expectWhole(rig.panel(title), title + in);
     }
 }
