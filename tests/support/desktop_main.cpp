@@ -88,9 +88,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // The machine's own desktop settings must not lend their scale.
+    // The machine's own desktop settings must not lend their scale, and there is no session bus to ask for them.
     qputenv("QT_QPA_PLATFORMTHEME", "generic");
     qputenv("QT_SCALE_FACTOR", "1");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 
     ScratchHome home("xcb");
     return runAllTests(argc, argv, home);

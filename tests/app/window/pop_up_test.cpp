@@ -116,6 +116,7 @@ TEST(PopUps, APanelShownAgainElsewhereOpensItsListsAtTheirBox)
     layout->addWidget(column);
     window.resize(600, 400);
     window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.windowHandle()->isExposed(); }));
     PanelWindow panel("Panel", &window);
     QComboBox* box = makeCombo({{"One", 1}, {"Two", 2}});
     panel.form().add(box);
@@ -123,16 +124,19 @@ TEST(PopUps, APanelShownAgainElsewhereOpensItsListsAtTheirBox)
     for (int round = 0; round < 6; ++round) {
         window.move(100 + 40 * round, 50 + 20 * round);
         ASSERT_TRUE(waitUntil([&] { return onScreen(window).topLeft() == window.pos(); }));
+        // Closed and opened again at once, the panel's window is framed anew while its move is still on the way.
+        panel.hide();
         panel.popUpBeside(button);
         const QPoint place = panelPosition(panel.size(), QPoint(onScreen(*column).x(), onScreen(*button).y()),
                                            window.screen()->availableGeometry());
-        ASSERT_TRUE(waitUntil([&] { return onScreen(panel).topLeft() == place; })) << round;
+        ASSERT_TRUE(waitUntil([&] { return onScreen(panel).topLeft() == place; }))
+            << round << ": the panel stands at " << onScreen(panel).x() << "," << onScreen(panel).y() << ", not at "
+            << place.x() << "," << place.y();
         ASSERT_TRUE(waitUntil([&] { return panel.mapToGlobal(QPoint()) == place; }, kBeliefLimitMs)) << round;
         box->showPopup();
         QWidget& list = *box->view()->window();
         ASSERT_TRUE(waitUntil([&] { return list.isVisible() && list.windowHandle()->isExposed(); }));
         EXPECT_TRUE(opensAt(onScreen(list), onScreen(*box))) << round;
         box->hidePopup();
-        panel.hide();
     }
 }
