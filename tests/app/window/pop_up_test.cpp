@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 
 #include <gmock/gmock.h>
 #include <xcb/xcb.h>
