@@ -8,6 +8,7 @@ namespace {
 
 constexpr double kMaxDelaySeconds = 1e-3;
 constexpr double kMaxLossDb = 100.0;
+constexpr double kMaxReferenceHz = 1e12;
 
 bool isWithin(double limit, auto... values)
 {
@@ -16,7 +17,7 @@ bool isWithin(double limit, auto... values)
 
 bool isReferenceFrequency(double hz)
 {
-    return std::isfinite(hz) && hz >= 0.0;
+    return hz >= 0.0 && hz <= kMaxReferenceHz;
 }
 
 Complex advanced(Complex value, double f, double delay)

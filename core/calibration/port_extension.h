@@ -20,7 +20,7 @@ struct PortExtension
     /// True when every delay, loss and offset is zero, whatever the two reference frequencies are.
     bool isNeutral() const;
     /// True within the ranges that can be entered: delays of at most 1 ms either way, losses and the offset of at most
-    /// 100 dB either way, and finite reference frequencies of 0 or more.
+    /// 100 dB either way, and reference frequencies from 0 to 1 THz.
     bool isWithinLimits() const;
 
     bool operator==(const PortExtension&) const = default;

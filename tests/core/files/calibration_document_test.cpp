@@ -149,6 +149,8 @@ TEST(CalibrationDocument, ARefusedDocumentChangesNothing)
         {"correction/s21OffsetDb", 101, kInvalidCorrection},
         {"correction/s11LossFreq", -1, kInvalidCorrection},
         {"correction/s22LossFreq", -1e-300, kInvalidCorrection},
+        {"correction/s11LossFreq", 1.000001e12, kInvalidCorrection},
+        {"correction/s22LossFreq", 1e308, kInvalidCorrection},
         {"twelveTerm", QJsonValue::Null, kInvalidTwelveTerm},
         {"twelveTerm/freqs", QJsonArray{7e6 + 0.001}, kInvalidTwelveTerm},
         {"twelveTerm/forward/isolation", removed, kInvalidTwelveTerm},
@@ -185,6 +187,7 @@ TEST(CalibrationDocument, WhatWouldNotComeBackIsNotStorable)
         {[](auto& c) { c.correction.s22Delay = qQNaN(); }, kInvalidCoefficient},
         {[](auto& c) { c.correction.s21Delay = 2e-3; }, kInvalidCorrection},
         {[](auto& c) { c.correction.s11LossFreq = -1; }, kInvalidCorrection},
+        {[](auto& c) { c.correction.s22LossFreq = 2e12; }, kInvalidCorrection},
         {[](auto& c) { c.slot = {}; }, "Calibration has no frequency points."},
         {[](auto& c) { c.twelveTerm->freqs[2] += 1; }, kInvalidTwelveTerm},
     };
