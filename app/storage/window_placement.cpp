@@ -54,7 +54,8 @@ QList<QRect> availableAreas()
     return areas;
 }
 
-QRect chooseRect(const QStringList& stored, bool maximized, const QRect& available)
+/// `least` is the size below which the window's content keeps it.
+QRect chooseRect(const QStringList& stored, bool maximized, const QRect& available, const QSize& least)
 {
     const auto part = [&](int index) { return std::clamp(stored[index].toInt(), -kFarthestPx, kFarthestPx); };
     const QRect rect(part(0), part(1), part(2), part(3));
@@ -64,7 +65,10 @@ QRect chooseRect(const QStringList& stored, bool maximized, const QRect& availab
                 .arg(stored.join(',')));
         return defaultWindowRect(available);
     }
-    return isUsable(rect) ? placeOnScreen(rect, availableAreas()) : defaultWindowRect(available);
+    if (!isUsable(rect))
+        return defaultWindowRect(available);
+    // Placed at the size that the window will take.
+    return placeOnScreen({rect.topLeft(), rect.size().expandedTo(least)}, availableAreas());
 }
 
 } // namespace
@@ -110,7 +114,8 @@ void WindowPlacement::restoreWindowGeometry()
     const QStringList stored = store_.value(storeKey::kWindowRect).toString().split(',');
 
     if (stored.size() == 4)
-        window_->setGeometry(chooseRect(stored, maximized, available));
+        window_->setGeometry(
+            chooseRect(stored, maximized, available, window_->minimumSizeHint().expandedTo(window_->minimumSize())));
     else if (!window_->restoreGeometry(store_.value(storeKey::kWindowGeometry).toByteArray()))
         window_->setGeometry(defaultWindowRect(available));
     window_->setWindowState(Qt::WindowNoState);

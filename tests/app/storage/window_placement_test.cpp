@@ -68,4 +68,27 @@ TEST(PlaceOnScreen, TheRestoredWindowShowsWhollyOnTheScreen)
     }
 }
 
+TEST(PlaceOnScreen, AWindowThatItsContentWidensStaysOnTheScreen)
+{
+    WindowRig rig;
+    const QRect available = rig.window().screen()->availableGeometry();
+    const QSize least = rig.window().minimumSize();
+    ASSERT_TRUE(available.width() > least.width() && available.height() > least.height());
+    // Half as large as the content needs, in the screen's lower right corner.
+    const QSize half = least / 2 + QSize(1, 1);
+    const QPoint corner = available.bottomRight() - QPoint(half.width(), half.height());
+    const QString stored = rectText({corner, half});
+    for (const bool maximized : {false, true}) {
+        rig.restart([&] {
+            QSettings store;
+            store.setValue("window/rect", stored);
+            store.setValue("window/maximized", maximized);
+        });
+        rig.window().showNormal();
+        ASSERT_TRUE(waitUntil([&] { return !rig.window().isMaximized(); }));
+        EXPECT_TRUE(available.contains(rig.window().geometry()))
+            << (maximized ? "maximised: " : "") << qPrintable(rectText(rig.window().geometry()));
+    }
+}
+
 } // namespace
