@@ -73,8 +73,12 @@ std::optional<StoredCalibration> CalibrationState::storedCalibration() const
 
 std::optional<StoredCalibration> CalibrationState::profileCalibration() const
 {
-    if (std::optional<StoredCalibration> stored = storedCalibration())
+    if (std::optional<StoredCalibration> stored = storedCalibration()) {
+        // The kit never changes a twelve-term set: it is kept for the next calibration.
+        if (stored->twelveTerm)
+            stored->slot.kit = kit_;
         return stored;
+    }
     if (kit_ == idealKit() && portExtension_ == PortExtension())
         return std::nullopt;
     StoredCalibration settingsOnly;

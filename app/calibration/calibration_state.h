@@ -47,8 +47,9 @@ public:
     /// that it yields no terms, the last one that did. Empty when there is no usable calibration.
     std::optional<StoredCalibration> storedCalibration() const;
 
-    /// What the profile keeps: `storedCalibration`, or without one the kit and the port extension on an empty grid
-    /// while either differs from its default. Empty when there is nothing to keep.
+    /// What the profile keeps: `storedCalibration`, with the present kit beside a twelve-term set, or without one the
+    /// kit and the port extension on an empty grid while either differs from its default. Empty when there is nothing
+    /// to keep.
     std::optional<StoredCalibration> profileCalibration() const;
 
     /// The profile whose calibration this is.

@@ -10,6 +10,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/settings_document.h"
 #include "core/settings/store_keys.h"
+#include "tests/support/calibration_bench.h"
 #include "tests/support/firmware_files.h"
 #include "tests/support/printers.h"
 #include "tests/support/workbench.h"
@@ -151,6 +152,29 @@ TEST_F(ProfilesTest, AKitAndAPortExtensionStayWithTheirProfileWithoutACalibratio
         EXPECT_FALSE(calibration().summary().available);
     }
     EXPECT_FALSE(rig.log(LogLevel::Warning).join('\n').contains("Saved calibration ignored"));
+}
+
+TEST_F(ProfilesTest, AKitTypedBesideATwoPortCalibrationStaysWithItsProfile)
+{
+    bench.connect(rig, Workbench::kSabrelPort);
+    const CalibrationBench twoPort;
+    const QJsonObject document = calibrationToJson(twoPort.slot(), {}, solveTwoPortSolt(twoPort.soltInput()));
+    rig.prompts.paths = {folder.write("two-port.json", QJsonDocument(document).toJson())};
+    rig.click("Calibrate", "Import file");
+    ASSERT_TRUE(calibration().summary().twelveTerm);
+    // For the next calibration: the set in force does not depend on it.
+    type("kitSpin0", "42");
+    const CalKit kit = calibration().kit();
+    const std::optional<TwelveTermCalibration> set = calibration().storedCalibration()->twelveTerm;
+
+    for (const bool restarted : {false, true}) {
+        if (restarted)
+            rig.restart();
+        bench.connect(rig, Workbench::kMorvaPort);
+        bench.connect(rig, Workbench::kSabrelPort);
+        EXPECT_EQ(calibration().kit(), kit) << (restarted ? "restarted" : "switched");
+        EXPECT_EQ(calibration().storedCalibration()->twelveTerm, set);
+    }
 }
 
 TEST_F(ProfilesTest, AResetOfTheCalibrationKeepsThePortExtensionForTheNextStart)
