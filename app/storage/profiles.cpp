@@ -136,9 +136,10 @@ void Profiles::storeLanguage(const QString& lang)
 void Profiles::exportSettings()
 {
     const QString title = translate("Export settings");
+    // Taken before the dialog, during which another device may connect and bring its own profile.
+    const QByteArray text = QJsonDocument(settingsToJson(collectSettings())).toJson();
     const QString path = prompts().saveFile(window_, title, "Quarlyn-settings.json", kJsonFilter);
-    if (!path.isEmpty() &&
-        writeUserFile(window_, path, QJsonDocument(settingsToJson(collectSettings())).toJson(), title))
+    if (!path.isEmpty() && writeUserFile(window_, path, text, title))
         showSavedToast(window_, path);
 }
 

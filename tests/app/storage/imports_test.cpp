@@ -30,7 +30,7 @@ struct ImportsTest : testing::Test
     CalibrationState& calibration() const { return rig.get<CalibrationState>(); }
 
     /// Clicks the button while the file dialog that it opens answers `path`, and a device on `port` connects meanwhile.
-    void importWhileConnecting(const QString& panel, const QString& button, const QString& path, const QString& port)
+    void chooseWhileConnecting(const QString& panel, const QString& button, const QString& path, const QString& port)
     {
         rig.prompts.paths = {path};
         rig.prompts.whileOpen = [&] { bench.connect(rig, port); };
@@ -55,7 +55,7 @@ TEST_F(ImportsTest, ACalibrationFileStaysOutOfAProfileThatBecameActiveDuringTheD
     rig.prompts.paths = {file};
     rig.click("Calibrate", "Export file");
 
-    importWhileConnecting("Calibrate", "Import file", file, Workbench::kSabrelPort);
+    chooseWhileConnecting("Calibrate", "Import file", file, Workbench::kSabrelPort);
     EXPECT_EQ(rig.get<Profiles>().appliedProfile(), Profile::Sabrel);
     EXPECT_FALSE(calibration().storedCalibration());
     EXPECT_EQ(rig.status(), kProfileChanged);
@@ -84,13 +84,27 @@ TEST_F(ImportsTest, ASettingsFileStaysOutOfAProfileThatBecameActiveDuringTheDial
     rig.sweep();
     const std::string morva = settings();
 
-    importWhileConnecting("Files", "Import settings...", file, Workbench::kSabrelPort);
+    chooseWhileConnecting("Files", "Import settings...", file, Workbench::kSabrelPort);
     EXPECT_EQ(rig.get<Profiles>().appliedProfile(), Profile::Sabrel);
     EXPECT_EQ(settings(), sabrel);
     EXPECT_EQ(rig.status(), kProfileChanged);
 
     bench.connect(rig, Workbench::kMorvaPort);
     EXPECT_EQ(settings(), morva);
+}
+
+TEST_F(ImportsTest, ASettingsFileHoldsTheProfileShownWhenItWasAskedFor)
+{
+    bench.connect(rig, Workbench::kMorvaPort);
+    rig.setStimulus(400, 470, 51);
+    const std::string morva = settings();
+    const QString file = folder.path("settings.json");
+
+    chooseWhileConnecting("Files", "Export settings...", file, Workbench::kSabrelPort);
+    ASSERT_EQ(rig.get<Profiles>().appliedProfile(), Profile::Sabrel);
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll().toStdString(), morva);
 }
 
 TEST_F(ImportsTest, AKitFileStaysOutOfAProfileThatBecameActiveDuringTheDialog)
@@ -100,7 +114,7 @@ TEST_F(ImportsTest, AKitFileStaysOutOfAProfileThatBecameActiveDuringTheDialog)
     imported.name = "Bench kit";
     const QString file = folder.write("bench.calkit", calkitToJson(imported).toUtf8());
 
-    importWhileConnecting("Calibrate", "Import", file, Workbench::kSabrelPort);
+    chooseWhileConnecting("Calibrate", "Import", file, Workbench::kSabrelPort);
     EXPECT_EQ(rig.get<Profiles>().appliedProfile(), Profile::Sabrel);
     EXPECT_EQ(calibration().kit(), idealKit());
     EXPECT_EQ(rig.status(), kProfileChanged);
