@@ -369,8 +369,10 @@ void CalibrationState::setSwitches(const CalibrationSwitches& switches)
 
 // Port extension
 
-void CalibrationState::setPortExtension(const PortExtension& extension)
+void CalibrationState::setPortExtension(const PortExtension& wanted)
 {
+    // Applied as the boxes show it and as the profile can store it.
+    const PortExtension extension = wanted.clampedToLimits();
     if (std::exchange(portExtension_, extension) != extension) {
         publish();
         emit edited();

@@ -2,6 +2,7 @@
 
 #include "core/base/units.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,6 +45,19 @@ bool PortExtension::isWithinLimits() const
     return isWithin(kMaxDelaySeconds, s11Delay, s21Delay, s22Delay) &&
            isWithin(kMaxLossDb, s21OffsetDb, s11DcLossDb, s11LossDb, s22DcLossDb, s22LossDb) &&
            isReferenceFrequency(s11LossFreq) && isReferenceFrequency(s22LossFreq);
+}
+
+PortExtension PortExtension::clampedToLimits() const
+{
+    PortExtension clamped = *this;
+    for (double* delay : {&clamped.s11Delay, &clamped.s21Delay, &clamped.s22Delay})
+        *delay = std::clamp(*delay, -kMaxDelaySeconds, kMaxDelaySeconds);
+    for (double* loss :
+         {&clamped.s21OffsetDb, &clamped.s11DcLossDb, &clamped.s11LossDb, &clamped.s22DcLossDb, &clamped.s22LossDb})
+        *loss = std::clamp(*loss, -kMaxLossDb, kMaxLossDb);
+    for (double* hz : {&clamped.s11LossFreq, &clamped.s22LossFreq})
+        *hz = std::clamp(*hz, 0.0, kMaxReferenceHz);
+    return clamped;
 }
 
 const PortExtension& noPortExtension()

@@ -22,6 +22,9 @@ struct PortExtension
     /// True within the ranges that can be entered: delays of at most 1 ms either way, losses and the offset of at most
     /// 100 dB either way, and reference frequencies from 0 to 1 THz.
     bool isWithinLimits() const;
+    /// The same with each value brought into those ranges, for values that the program works out itself: a marker's
+    /// group delay or a fit may lie beyond what a box can show and a calibration document can hold.
+    PortExtension clampedToLimits() const;
 
     bool operator==(const PortExtension&) const = default;
 };

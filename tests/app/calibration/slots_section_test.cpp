@@ -118,7 +118,8 @@ TEST_F(SlotsSectionTest, WhatCouldNotBeRecalledIsNeitherSavedNorExported)
     expectRefused(kNotApplied);
 
     calibration.restoreCalibration(Profile::Morva, benchCalibration());
-    calibration.addDelay(SParam::S21, kInfinity);
+    // A delay beyond the boxes is held to them; one that is no number at all cannot be stored.
+    calibration.addDelay(SParam::S21, kNaN);
     expectRefused("Invalid complex coefficient in calibration slot.");
 }
 

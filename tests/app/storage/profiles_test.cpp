@@ -191,6 +191,25 @@ TEST_F(ProfilesTest, AResetOfTheCalibrationKeepsThePortExtensionForTheNextStart)
     EXPECT_FALSE(calibration().storedCalibration());
 }
 
+TEST_F(ProfilesTest, ADelayWorkedOutBeyondTheBoxesIsHeldToThemAndTheCalibrationIsKept)
+{
+    bench.connect(rig, Workbench::kMorvaPort);
+    calibrate();
+    const std::optional<StoredCalibration> applied = calibration().storedCalibration();
+    // A marker on a crystal's resonance can read a group delay of milliseconds.
+    calibration().addDelay(SParam::S21, 3e-3);
+    calibration().addDelay(SParam::S11, -5e-3);
+    EXPECT_EQ(calibration().portExtension().s21Delay, 1e-3);
+    EXPECT_EQ(calibration().portExtension().s11Delay, -1e-3);
+    EXPECT_EQ(rig.get<QDoubleSpinBox>("s21DelaySpin").value(), 1e-3);
+
+    rig.restart();
+    ASSERT_TRUE(calibration().storedCalibration());
+    EXPECT_EQ(calibration().storedCalibration()->slot, applied->slot);
+    EXPECT_EQ(calibration().portExtension().s21Delay, 1e-3);
+    EXPECT_EQ(calibration().portExtension().s11Delay, -1e-3);
+}
+
 TEST_F(ProfilesTest, AnEditOfTheCalibrationsSettingsIsStoredWithoutASessionSave)
 {
     bench.connect(rig, Workbench::kMorvaPort);

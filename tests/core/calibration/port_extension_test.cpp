@@ -34,4 +34,33 @@ TEST(PortExtension, WithoutDelayOrLossTheSweepIsNotEvenCopied)
     EXPECT_TRUE(applyPortExtension(sweep, {.s11LossFreq = 1e9, .s22LossFreq = 2e9}).isSharedWith(sweep));
 }
 
+TEST(PortExtension, IsHeldToTheRangesOfItsBoxes)
+{
+    const PortExtension wild{.s11Delay = 3e-3,
+                             .s21Delay = -2e-3,
+                             .s21OffsetDb = 150,
+                             .s11DcLossDb = -101,
+                             .s11LossDb = 1e9,
+                             .s11LossFreq = 5e12,
+                             .s22Delay = 1e-3,
+                             .s22DcLossDb = 100,
+                             .s22LossDb = -1e300,
+                             .s22LossFreq = -1};
+    const PortExtension held{.s11Delay = 1e-3,
+                             .s21Delay = -1e-3,
+                             .s21OffsetDb = 100,
+                             .s11DcLossDb = -100,
+                             .s11LossDb = 100,
+                             .s11LossFreq = 1e12,
+                             .s22Delay = 1e-3,
+                             .s22DcLossDb = 100,
+                             .s22LossDb = -100,
+                             .s22LossFreq = 0};
+    EXPECT_FALSE(wild.isWithinLimits());
+    EXPECT_EQ(wild.clampedToLimits(), held);
+    EXPECT_TRUE(held.isWithinLimits());
+    const PortExtension sound{.s11Delay = 2e-9, .s21OffsetDb = -3, .s22LossDb = 0.4, .s22LossFreq = 1e9};
+    EXPECT_EQ(sound.clampedToLimits(), sound);
+}
+
 } // namespace
