@@ -77,8 +77,9 @@ public:
             if (const qsizetype comment = line.indexOf(u'!'); comment >= 0)
                 line.truncate(comment);
             line = line.trimmed();
-            // Later versions open with this keyword and may order the two-port data differently.
-            if (line.startsWith(u"[version]", Qt::CaseInsensitive))
+            // Later versions open with "[Version]" and hold other keywords in brackets, one of which may order the
+            // two-port data differently; version 1 has none.
+            if (line.startsWith(u'['))
                 return fail(error_, "Only version 1 Touchstone files are supported.");
             const bool ok =
                 line.startsWith(u'#') ? readOptions(line.sliced(1)) : readData(splitFields(line.toLatin1()));

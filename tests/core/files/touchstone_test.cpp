@@ -114,6 +114,8 @@ TEST(Touchstone, RefusesWithAReasonAndNoPoints)
         {"1 1 0 2 0 3 0 4", ports},
         {"1 1 0 2 0 3 0 4 0 99", ports},
         {"[version] 2.1\n1 0 0", "Only version 1 Touchstone files are supported."},
+        {"# Hz S RI\n[Two-Port Data Order] 12_21\n1 0 0 0 0 0 0 0 0", "Only version 1 Touchstone files are supported."},
+        {"  [Number of Ports] 2\n1 0 0 0 0 0 0 0 0", "Only version 1 Touchstone files are supported."},
     };
     for (const auto& [text, expected] : cases) {
         Sweep read = kTwoPortSweep;
