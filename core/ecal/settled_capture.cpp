@@ -65,7 +65,6 @@ std::optional<Sweep> SettledCapture::captureSweep(QString* error)
         return std::nullopt;
 
     logMessage(LogLevel::Warning, "SabrelCAL relay switch not confirmed; continuing with latest reading");
-    allConfirmed_ = false;
     return deliver(*latest);
 }
 

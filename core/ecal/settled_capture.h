@@ -28,9 +28,6 @@ public:
     /// The frequencies of the first sweep delivered, which all later ones have to match.
     const QList<double>& grid() const { return grid_; }
 
-    /// False once a sweep has been delivered that did not differ from the one before.
-    bool allConfirmed() const { return allConfirmed_; }
-
 private:
     std::optional<Sweep> sweepWithRetries(QString* error) const;
     QString faultOf(const Sweep& sweep) const;
@@ -43,7 +40,6 @@ private:
     Wait wait_;
     QList<double> grid_;
     Sweep previous_;
-    bool allConfirmed_ = true;
 };
 
 } // namespace ecal

@@ -1,4 +1,5 @@
 #include "core/ecal/settled_capture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/printers.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +50,16 @@ TEST(SettledCapture, SweepsUntilTheReadingHasChanged)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
+        const LogCapture log;
         CaptureBench bench;
         bench.sweeps = QList<Sweep>{open} + c.sweeps;
         EXPECT_EQ(bench.capture.captureSweep(), open);
         EXPECT_EQ(bench.capture.captureSweep(&bench.error), c.sweeps.last());
         EXPECT_EQ(bench.error, "");
         EXPECT_EQ(bench.waits, QList<int>(2, 180) + QList<int>(c.pauses, 150));
-        EXPECT_EQ(bench.capture.allConfirmed(), c.confirmed);
+        EXPECT_EQ(log.lines(LogLevel::Warning)
+                      .contains("SabrelCAL relay switch not confirmed; continuing with latest reading"),
+                  !c.confirmed);
         EXPECT_EQ(bench.capture.grid(), (QList<double>{10, 20, 30}));
     }
 }
