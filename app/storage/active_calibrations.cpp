@@ -6,53 +6,6 @@
 #include "core/settings/settings_store.h"
 #include "core/settings/store_keys.h"
 
-#include <QJsonArray>
-
-namespace {
-
-/// The document of a profile without a calibration has an empty grid, which the checks and the reader refuse. It goes
-/// through them on a grid of one point that no standard fills.
-constexpr double kPlaceholderHz = 1.0;
-
-/// True when no list holds a value: the grid and the standards are empty or absent.
-bool holdsNoList(const QJsonObject& document)
-{
-    for (const QJsonValue value : document) {
-        if (value.isArray() && !value.toArray().isEmpty())
-            return false;
-    }
-    return true;
-}
-
-/// Reads a document as `calibrationFromJson` does, and one without any list or twelve-term set as the kit and port
-/// extension of a profile without a calibration.
-bool readStored(QJsonObject document, StoredCalibration* stored, QString* error)
-{
-    if (calibrationFromJson(document, &stored->slot, &stored->correction, error, &stored->twelveTerm))
-        return true;
-    if (!document.value("freqs").isArray() || !holdsNoList(document) || document.contains("twelveTerm"))
-        return false;
-
-    document["freqs"] = QJsonArray{kPlaceholderHz};
-    CalibrationSlot slot;
-    PortExtension correction;
-    if (!calibrationFromJson(document, &slot, &correction, error))
-        return false;
-    *stored = {};
-    stored->slot.kit = slot.kit;
-    stored->correction = correction;
-    return true;
-}
-
-bool isStorable(StoredCalibration stored, QString* error)
-{
-    if (stored.slot.freqs.isEmpty())
-        stored.slot.freqs = {kPlaceholderHz};
-    return checkCalibrationStorable(stored.slot, stored.correction, stored.twelveTerm, error);
-}
-
-} // namespace
-
 ActiveCalibrations::ActiveCalibrations(SettingsStore& store)
     : store_(store)
 {
@@ -68,7 +21,8 @@ std::optional<StoredCalibration> ActiveCalibrations::load(Profile profile)
         return std::nullopt;
 
     StoredCalibration stored;
-    if (QString error; !readStored(QJsonDocument::fromJson(text).object(), &stored, &error)) {
+    if (QString error; !profileCalibrationFromJson(QJsonDocument::fromJson(text).object(), &stored.slot,
+                                                   &stored.correction, &error, &stored.twelveTerm)) {
         logMessage(LogLevel::Warning, "Saved calibration ignored: " + error);
         unreadable_.insert(profile);
         return std::nullopt;
@@ -90,7 +44,8 @@ void ActiveCalibrations::store(Profile profile, const std::optional<StoredCalibr
     if (known_.contains(profile) && known_.value(profile) == *calibration)
         return;
 
-    if (QString error; !isStorable(*calibration, &error)) {
+    if (QString error;
+        !checkProfileCalibrationStorable(calibration->slot, calibration->correction, calibration->twelveTerm, &error)) {
         logMessage(LogLevel::Warning, "Calibration not stored: " + error);
         return;
     }

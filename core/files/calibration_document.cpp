@@ -222,6 +222,29 @@ bool isUsableOnGrid(const TwelveTermCalibration& cal, const QList<double>& freqs
     return cal.freqs == freqs && isUsable(cal.forward) && isUsable(cal.reverse);
 }
 
+bool holdsNoCalibration(const CalibrationSlot& slot, const std::optional<TwelveTermCalibration>& twelveTerm)
+{
+    return slot.freqs.isEmpty() && !twelveTerm &&
+           std::ranges::all_of(kSlotLists, [&](const auto& field) { return (slot.*field.member).isEmpty(); });
+}
+
+bool holdsNoCalibration(const QJsonObject& document)
+{
+    const auto isEmptyList = [&](const char* key) {
+        const QJsonValue value = document[key];
+        return value.isUndefined() || (value.isArray() && value.toArray().isEmpty());
+    };
+    return document["freqs"].isArray() && isEmptyList("freqs") && !document.contains("twelveTerm") &&
+           std::ranges::all_of(kSlotLists, [&](const auto& field) { return isEmptyList(field.key); });
+}
+
+bool checkCorrection(const PortExtension& correction, QString* error)
+{
+    if (!numbersAreFinite(correction, kCorrectionNumbers))
+        return fail(error, kInvalidCoefficient);
+    return correction.isWithinLimits() || fail(error, kInvalidCorrection);
+}
+
 } // namespace
 
 bool checkCalibrationStorable(const CalibrationSlot& slot, const PortExtension& correction,
@@ -292,5 +315,32 @@ bool calibrationFromJson(const QJsonObject& document, CalibrationSlot* slot, Por
     *correction = newCorrection;
     if (twelveTerm)
         *twelveTerm = std::move(newTerms);
+    return true;
+}
+
+bool checkProfileCalibrationStorable(const CalibrationSlot& slot, const PortExtension& correction,
+                                     const std::optional<TwelveTermCalibration>& twelveTerm, QString* error)
+{
+    if (!holdsNoCalibration(slot, twelveTerm))
+        return checkCalibrationStorable(slot, correction, twelveTerm, error);
+    return (kitIsFinite(slot.kit) || fail(error, kInvalidCoefficient)) && checkCorrection(correction, error);
+}
+
+bool profileCalibrationFromJson(const QJsonObject& document, CalibrationSlot* slot, PortExtension* correction,
+                                QString* error, std::optional<TwelveTermCalibration>* twelveTerm)
+{
+    if (!holdsNoCalibration(document) || !document["kit"].isObject())
+        return calibrationFromJson(document, slot, correction, error, twelveTerm);
+    if (!slot || !correction)
+        return fail(error, "Missing calibration output target.");
+    PortExtension newCorrection;
+    readNumbers(document["correction"].toObject(), kCorrectionNumbers, newCorrection);
+    if (!checkCorrection(newCorrection, error))
+        return false;
+    *slot = {};
+    slot->kit = kitFromJson(document["kit"].toObject());
+    *correction = newCorrection;
+    if (twelveTerm)
+        twelveTerm->reset();
     return true;
 }

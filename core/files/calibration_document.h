@@ -25,3 +25,10 @@ QJsonObject calibrationToJson(const CalibrationSlot& slot, const PortExtension& 
 /// set empties `twelveTerm`, and with a null `twelveTerm` the document's set is not looked at.
 bool calibrationFromJson(const QJsonObject& document, CalibrationSlot* slot, PortExtension* correction,
                          QString* error = nullptr, std::optional<TwelveTermCalibration>* twelveTerm = nullptr);
+
+/// A profile without a calibration keeps its kit and correction in a document with an empty grid, no standard and no
+/// twelve-term set. These two take such a document as well as any other: read, it gives a slot with no frequencies.
+bool checkProfileCalibrationStorable(const CalibrationSlot& slot, const PortExtension& correction,
+                                     const std::optional<TwelveTermCalibration>& twelveTerm, QString* error = nullptr);
+bool profileCalibrationFromJson(const QJsonObject& document, CalibrationSlot* slot, PortExtension* correction,
+                                QString* error = nullptr, std::optional<TwelveTermCalibration>* twelveTerm = nullptr);

@@ -203,6 +203,38 @@ TEST(CalibrationDocument, WhatWouldNotComeBackIsNotStorable)
     }
 }
 
+TEST(CalibrationDocument, AProfileWithoutACalibrationKeepsItsKitAndCorrection)
+{
+    Calibration kept;
+    kept.slot.kit = measuredCalibration().slot.kit;
+    kept.slot.kit.name = "Bench kit";
+    kept.correction = {.s11Delay = 2e-9, .s22LossDb = 0.4, .s22LossFreq = 1e9};
+    ASSERT_TRUE(checkProfileCalibrationStorable(kept.slot, kept.correction, kept.twelveTerm));
+    EXPECT_FALSE(checkCalibrationStorable(kept.slot, kept.correction, kept.twelveTerm)) << "no calibration to recall";
+
+    const QJsonObject document = parse(jsonText(kept.toJson(), QJsonDocument::Compact));
+    Calibration read = measuredCalibration();
+    ASSERT_TRUE(profileCalibrationFromJson(document, &read.slot, &read.correction, nullptr, &read.twelveTerm));
+    EXPECT_EQ(read, kept);
+    EXPECT_FALSE(read.read(document)) << "an import or a recall finds no calibration in it";
+
+    // Such a document is held to the same ranges, and one with a standard is an ordinary, broken calibration.
+    const std::pair<QJsonObject, QString> refused[] = {
+        {changed(document, {"correction", "s11DcLossDb"}, 1e308), kInvalidCorrection},
+        {changed(document, {"open"}, QJsonArray{1, 0}), "Calibration has no frequency points."},
+    };
+    for (const auto& [wrong, message] : refused) {
+        QString error;
+        Calibration untouched = measuredCalibration();
+        EXPECT_FALSE(
+            profileCalibrationFromJson(wrong, &untouched.slot, &untouched.correction, &error, &untouched.twelveTerm));
+        EXPECT_EQ(error, message);
+        EXPECT_EQ(untouched, measuredCalibration());
+    }
+    kept.correction.s21Delay = 2e-3;
+    EXPECT_FALSE(checkProfileCalibrationStorable(kept.slot, kept.correction, kept.twelveTerm));
+}
+
 TEST(JsonText, IsLaidOutAsQtDoesAndKeepsExtremeNumbers)
 {
     const QJsonObject object{{"a \"b\"\n", "Ω\\\t"},
