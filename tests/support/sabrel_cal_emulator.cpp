@@ -5,22 +5,38 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto kRefusal = "ERROR\r\n";
 
-Complex reflectionOf(int port, const QByteArray& state, double hz)
+/// A reflection seen through a line with this loss and delay, both ways included.
+Complex behind(double magnitude, double picoseconds, double hz)
 {
-    const auto behind = [hz](double magnitude, double picoseconds) {
-        return networks::line(picoseconds * 1e-12, magnitude)(hz).s21;
-    };
+    return networks::line(picoseconds * 1e-12, magnitude)(hz).s21;
+}
+
+double openMagnitude(int port)
+{
+    return 0.93 - 0.02 * port;
+}
+
+double openPicoseconds(int port)
+{
+    return 180 + 15 * port;
+}
+
+/// What a standard reflects; empty for a state that is none.
+std::optional<Complex> standardOf(int port, const QByteArray& state, double hz)
+{
     if (state == "OPEN")
-        return behind(0.93 - 0.02 * port, 180 + 15 * port);
+        return behind(openMagnitude(port), openPicoseconds(port), hz);
     if (state == "SHORT")
-        return -behind(0.91 - 0.01 * port, 170 + 20 * port);
+        return -behind(0.91 - 0.01 * port, 170 + 20 * port, hz);
     if (state == "LOAD")
-        return behind(0.03 + 0.01 * port, 90 * port);
-    return behind(0.6, 120); // the idle switch
+        return behind(0.03 + 0.01 * port, 90 * port, hz);
+    return std::nullopt;
 }
 
 /// The THROUGH as seen from `near`. It is not quite reciprocal, so that a block read the wrong way round shows.
@@ -105,6 +121,25 @@ void SabrelCalEmulator::lagEverySweep()
     lastSweepSaw_ = contacts_;
 }
 
+void SabrelCalEmulator::engageLate(int sweeps)
+{
+    const auto guard = lock();
+    engageLateSweeps_ = sweeps;
+}
+
+void SabrelCalEmulator::settleRelays(double ms, std::function<double()> nowMs)
+{
+    const auto guard = lock();
+    settlingMs_ = ms;
+    nowMs_ = std::move(nowMs);
+}
+
+void SabrelCalEmulator::placeContactsBeforeOpen(double picoseconds)
+{
+    const auto guard = lock();
+    contactBeforeOpenPs_ = picoseconds;
+}
+
 void SabrelCalEmulator::jamRelay(int port, const QByteArray& state)
 {
     const auto guard = lock();
@@ -186,6 +221,8 @@ void SabrelCalEmulator::moveRelay(int port, const QByteArray& state)
     if (contact == jammedAt_.at(port - 1))
         return;
     lagLeft_ = contact == "NONE" || state == "NONE" ? 0 : lagSweeps_;
+    if (contact == "NONE" && state != "NONE")
+        engagements_.at(port - 1) = {engageLateSweeps_, nowMs_ ? nowMs_() : 0.0};
     contact = state;
     lastHz_ = kInfinity; // Whatever is measured next belongs to a new sweep.
 }
@@ -208,7 +245,7 @@ QByteArray SabrelCalEmulator::block(const QByteArray& name)
             const SweepPoint through = throughOf(port, partner, hz);
             text += row(hz, {through.s11, through.s21, through.s12, through.s22});
         } else {
-            text += row(hz, {reflectionOf(port, match.captured(2).toLatin1(), hz)});
+            text += row(hz, {*standardOf(port, match.captured(2).toLatin1(), hz)});
         }
     }
     return text + "END\r\n";
@@ -217,6 +254,8 @@ QByteArray SabrelCalEmulator::block(const QByteArray& name)
 SweepPoint SabrelCalEmulator::look(int port1, int port2, double hz)
 {
     const bool newSweep = hz < std::exchange(lastHz_, hz);
+    if (newSweep)
+        startSweep();
     if (newSweep && lastSweepSaw_)
         visible_ = std::exchange(*lastSweepSaw_, contacts_);
     else if (newSweep && lagLeft_ > 0)
@@ -228,5 +267,30 @@ SweepPoint SabrelCalEmulator::look(int port1, int port2, double hz)
     const QByteArray& state2 = visible_.at(port2 - 1);
     if (state1 == "THROUGH " + QByteArray::number(port2) && state2 == "THROUGH " + QByteArray::number(port1))
         return throughOf(port1, port2, hz);
-    return {hz, reflectionOf(port1, state1, hz), {}, {}, reflectionOf(port2, state2, hz)};
+    return {hz, reflection(port1, state1, hz), {}, {}, reflection(port2, state2, hz)};
+}
+
+void SabrelCalEmulator::startSweep()
+{
+    for (Engagement& engagement : engagements_) {
+        if (engagement.lateSweepsLeft > 0) {
+            --engagement.lateSweepsLeft;
+            engagement.closed = 0.0;
+        } else if (settlingMs_ > 0.0) {
+            engagement.closed = std::clamp((nowMs_() - engagement.sinceMs) / settlingMs_, 0.0, 1.0);
+        } else {
+            engagement.closed = 1.0;
+        }
+    }
+}
+
+Complex SabrelCalEmulator::reflection(int port, const QByteArray& state, double hz) const
+{
+    const Complex unterminated = contactBeforeOpenPs_
+                                     ? behind(openMagnitude(port), openPicoseconds(port) - *contactBeforeOpenPs_, hz)
+                                     : behind(0.6, 120, hz); // the idle switch
+    const std::optional<Complex> standard = standardOf(port, state, hz);
+    if (!standard)
+        return unterminated;
+    return unterminated + engagements_.at(port - 1).closed * (*standard - unterminated);
 }

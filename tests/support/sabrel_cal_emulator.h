@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 /// A SabrelCAL module: four ports whose standards all differ and are far from ideal, a lossy, asymmetric THROUGH of
@@ -36,6 +37,15 @@ public:
     void setRelayLag(int sweeps);
     /// From the first switch on, every sweep sees the relays as they stood during the sweep before it.
     void lagEverySweep();
+    /// A relay that leaves NONE closes on its standard only after this many sweeps; until then its port is
+    /// unterminated.
+    void engageLate(int sweeps);
+    /// A relay that leaves NONE takes `ms` by the clock `nowMs` to close on its standard. While it settles, its port
+    /// reads a blend that moves steadily from the unterminated port to the standard.
+    void settleRelays(double ms, std::function<double()> nowMs);
+    /// An unterminated port reads as the idle switch. This makes it an open at the relay's contact instead,
+    /// `picoseconds` nearer than the port's OPEN and as lossy.
+    void placeContactsBeforeOpen(double picoseconds);
     /// The port's relay no longer moves once it has reached `state`, although the module goes on reporting that it
     /// does.
     void jamRelay(int port, const QByteArray& state);
@@ -58,6 +68,16 @@ private:
     void moveRelay(int port, const QByteArray& state);
     QByteArray block(const QByteArray& name);
     SweepPoint look(int port1, int port2, double hz);
+    void startSweep();
+    Complex reflection(int port, const QByteArray& state, double hz) const;
+
+    /// How far a relay that left NONE has closed on its standard.
+    struct Engagement
+    {
+        int lateSweepsLeft = 0;
+        double sinceMs = 0.0;
+        double closed = 1.0; ///< during the current sweep, from 0 (unterminated) to 1
+    };
 
     QByteArray input_;
     QByteArrayList commands_;
@@ -72,6 +92,11 @@ private:
     int lagSweeps_ = 0;
     int lagLeft_ = 0;
     double lastHz_ = 0.0;
+    std::array<Engagement, 4> engagements_;
+    int engageLateSweeps_ = 0;
+    double settlingMs_ = 0.0;
+    std::function<double()> nowMs_;
+    std::optional<double> contactBeforeOpenPs_;
 
     QSet<QByteArray> removedBlocks_;
     QHash<QByteArray, QByteArrayList> scripts_;

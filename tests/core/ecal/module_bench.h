@@ -5,6 +5,8 @@
 #include "tests/support/pty_host.h"
 #include "tests/support/sabrel_cal_emulator.h"
 
+#include <atomic>
+
 #include <gmock/gmock.h>
 
 inline constexpr auto kTimeoutText = "Timeout waiting for the device prompt.";
@@ -17,7 +19,10 @@ struct ModuleBench
 
     explicit ModuleBench(bool connected = true)
     {
-        module.timing.wait = [this](int ms) { waits.append(ms); };
+        module.timing.wait = [this](int ms) {
+            waits.append(ms);
+            clockMs = clockMs + ms;
+        };
         if (connected) {
             EXPECT_TRUE(ecal::connect(module, host.portName()));
         }
@@ -31,5 +36,6 @@ struct ModuleBench
     PtyHost host{emulator};
     ecal::Module module{PtyHost::linkOptions()};
     QList<int> waits;
+    std::atomic<double> clockMs = 0.0; ///< advanced by the pauses alone
     QString error;
 };
