@@ -57,7 +57,7 @@ std::optional<Sweep> SettledCapture::captureSweep(QString* error)
         const std::optional<Sweep> sweep = sweepWithRetries(latest ? nullptr : error);
         if (!sweep)
             break;
-        if (previous_.isEmpty() || sweepChanged(previous_, *sweep, kChangeThreshold))
+        if (isSettled(*sweep, latest))
             return deliver(*sweep);
         latest = sweep;
     }
@@ -86,6 +86,16 @@ std::optional<Sweep> SettledCapture::sweepWithRetries(QString* error) const
         }
         logMessage(LogLevel::Info, QString("ECal sweep retry %1 (%2)").arg(attempt).arg(fault));
     }
+}
+
+/// A standard after the first must differ clearly from the one before it. The first has none to differ from, and a
+/// relay that engages late or is still settling shows the unterminated port instead, which can pass for an OPEN: so
+/// the first must hold still from one sweep to the next.
+bool SettledCapture::isSettled(const Sweep& sweep, const std::optional<Sweep>& latest) const
+{
+    if (previous_.isEmpty())
+        return latest && !sweepChanged(*latest, sweep, kChangeThreshold);
+    return sweepChanged(previous_, sweep, kChangeThreshold);
 }
 
 /// Why the sweep cannot be used, or an empty text.

@@ -16,13 +16,14 @@ double sweepChange(const Sweep& a, const Sweep& b);
 bool sweepChanged(const Sweep& a, const Sweep& b, double threshold);
 
 /// Takes the sweeps of one calibration, one after each switch of the relays. A sweep taken too early still shows the
-/// standard before, so it sweeps until the reading has clearly changed.
+/// standard before, so it sweeps until the reading has clearly changed; the first standard, until it holds still.
 class SettledCapture
 {
 public:
     SettledCapture(SweepSource source, double startHz, double stopHz, int points, Wait wait);
 
-    /// The sweep of the standard that has just been switched in. If the reading never changes, the latest one.
+    /// The sweep of the standard that has just been switched in. If the reading never changes (or, for the first
+    /// standard, never holds still), the latest one.
     std::optional<Sweep> captureSweep(QString* error = nullptr);
 
     /// The frequencies of the first sweep delivered, which all later ones have to match.
@@ -30,6 +31,7 @@ public:
 
 private:
     std::optional<Sweep> sweepWithRetries(QString* error) const;
+    bool isSettled(const Sweep& sweep, const std::optional<Sweep>& latest) const;
     QString faultOf(const Sweep& sweep) const;
     Sweep deliver(const Sweep& sweep);
 

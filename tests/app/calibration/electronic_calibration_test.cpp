@@ -147,6 +147,7 @@ TEST_F(ElectronicCalibrationTest, TwoPortsFromTheButtonToCorrectedTraces)
 {
     module.emulator.setEcho(true);
     module.emulator.setRelayLag(1);
+    module.emulator.engageLate(1);
     module.emulator.removeBlock("P31_THROUGH");
     startWith(sabrelPort);
     const auto& sweeps = rig->get<SweepControl>();
@@ -186,6 +187,7 @@ TEST_F(ElectronicCalibrationTest, TwoPortsFromTheButtonToCorrectedTraces)
 
 TEST_F(ElectronicCalibrationTest, OnePortReadsAKnownReflectionAlsoAfterARestart)
 {
+    module.emulator.engageLate(1);
     startWith(morvaHost.portName());
     rig->click("Calibrate", "Use device's own calibration"); // which the run must bypass
     rig->sweep();

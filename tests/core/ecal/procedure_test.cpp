@@ -24,10 +24,29 @@ struct RunBench : ModuleBench
             *problem = "The VNA disconnected during the calibration.";
             return {};
         }
+        if (driftPerSweep != 0.0)
+            rig.setErrorBox(driftedErrors(driftPerSweep * sweeps));
+        ++sweeps;
         Sweep sweep;
         for (const double hz : linearGrid(startHz, stopHz, points))
             sweep.append(rig.measure(hz));
         return sweep;
+    }
+
+    /// The analyser's terms after they have drifted `by`: every term moves, and each differently.
+    static ErrorBox driftedErrors(double by)
+    {
+        return [by](double hz) {
+            AnalyserErrors errors = leakFreeErrors(hz);
+            for (PathErrors* path : {&errors.forward, &errors.reverse}) {
+                path->directivity += by * Complex{0.6, -0.8};
+                path->sourceMatch += by * Complex{-0.5, 0.5};
+                path->reflectionTracking *= 1.0 + by * Complex{1.0, 0.7};
+                path->loadMatch += by * Complex{0.3, 0.9};
+                path->transmissionTracking *= 1.0 - by;
+            }
+            return errors;
+        };
     }
 
     ecal::Result run()
@@ -40,8 +59,29 @@ struct RunBench : ModuleBench
         return ecal::run(module, config, std::bind_front(&RunBench::sweep, this), noteStep);
     }
 
+    /// How far off the calibration reads a reflection of 0.2 on port 1 and, after a two-port run, any parameter of a
+    /// network.
+    double calibrationError(const ecal::Result& result) const
+    {
+        const CalibrationBench analyser{result.slot.freqs, leakFreeErrors};
+        const Sweep reflection = applyOnePortCalibration(analyser.measure(networks::reflections(0.2)),
+                                                         computeOnePortCalibration(result.slot), {});
+        double error = 0.0;
+        for (const Complex s11 : sweepValues(reflection, SParam::S11))
+            error = std::fmax(error, std::abs(s11 - 0.2));
+        if (result.twelveTerm) {
+            const Network network = networks::asymmetric();
+            error =
+                std::max(error, largestError(applyTwelveTermCalibration(*result.twelveTerm, analyser.measure(network)),
+                                             analyser.truth(network)));
+        }
+        return error;
+    }
+
     ecal::Config config;
     MeasurementRig rig;
+    double driftPerSweep = 0.0;
+    int sweeps = 0;
     bool analyserLost = false;
     QHash<int, std::function<void()>> atPercent;
     QStringList steps;
@@ -79,7 +119,8 @@ TEST(EcalRun, TwoPortsRecoverANonReciprocalNetwork)
                                             "36 Reading P{0} {1}... 3,LOAD", "48 Reading P{0} {1}... 1,OPEN",
                                             "60 Reading P{0} {1}... 1,SHORT", "72 Reading P{0} {1}... 1,LOAD",
                                             "84 Reading THROUGH...", "100 Done"}));
-        EXPECT_EQ(bench.waits.count(150), 6); // one sweep more for every standard but the first
+        // The lag costs every later standard a sweep, and the first one needs two sweeps that agree.
+        EXPECT_EQ(bench.waits.count(150), 7);
         EXPECT_EQ(bench.commands().first(), ":PORT 1 LOAD");
         EXPECT_EQ(bench.emulator.relays(), (QByteArrayList{"THROUGH 3", "NONE", "THROUGH 1", "NONE"}));
     }
@@ -99,6 +140,78 @@ TEST(EcalRun, OnePortReadsAKnownReflectionBetweenTheRowsOfItsSet)
     const Sweep raw = CalibrationBench{result.slot.freqs}.measure(networks::reflections(0.2));
     const Sweep corrected = applyOnePortCalibration(raw, computeOnePortCalibration(result.slot), {});
     EXPECT_THAT(sweepValues(corrected, SParam::S11), testing::Each(IsNear(0.2, 1e-5)));
+}
+
+TEST(EcalRun, TheFirstStandardIsTakenOnceItsRelayHasSettled)
+{
+    // Until its relay has closed, a port reads as unterminated: an open at the contact, which for the OPEN is hard to
+    // tell from the standard at low frequencies.
+    const struct
+    {
+        const char* name;
+        double stopHz;
+        std::function<void(RunBench&)> fault;
+    } cases[] = {
+        {"engages a sweep late", 500e6, [](RunBench& b) { b.emulator.engageLate(1); }},
+        {"settles in 250 ms", 500e6,
+         [](RunBench& b) { b.emulator.settleRelays(250, [&b] { return b.clockMs.load(); }); }},
+        {"engages a sweep late, contact 15 ps before the open", 3e9,
+         [](RunBench& b) { b.emulator.engageLate(1), b.emulator.placeContactsBeforeOpen(15); }},
+        {"sweeps a sweep behind the relays", 3e9, [](RunBench& b) { b.emulator.lagEverySweep(); }},
+        {"settles in 250 ms, contact 15 ps before the open", 3e9,
+         [](RunBench& b) {
+             b.emulator.settleRelays(250, [&b] { return b.clockMs.load(); });
+             b.emulator.placeContactsBeforeOpen(15);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const bool twoPort : {false, true}) {
+            SCOPED_TRACE(QString("%1, %2").arg(c.name, twoPort ? "two ports" : "one port").toStdString());
+            RunBench bench(twoPort);
+            bench.config.startHz = 10e6;
+            bench.config.stopHz = c.stopHz;
+            c.fault(bench);
+            const LogCapture log;
+            const ecal::Result result = bench.run();
+            ASSERT_TRUE(result.ok) << qPrintable(result.error);
+            EXPECT_LT(bench.calibrationError(result), 1e-4);
+            EXPECT_EQ(log.lines(LogLevel::Warning), QStringList());
+            EXPECT_EQ(bench.steps.last(), "100 Done");
+        }
+    }
+}
+
+TEST(EcalRun, AHealthyModuleIsNeverRefused)
+{
+    for (const int points : {2, 3, 21, 201, 4001}) {
+        for (const double noise : {0.0, 1e-3, 5e-3, 2e-2}) {
+            for (const double drift : {0.0, 2e-3}) {
+                for (const bool twoPort : {false, true}) {
+                    SCOPED_TRACE(QString("%1 points, noise %2, drift %3 per sweep, %4")
+                                     .arg(points)
+                                     .arg(noise)
+                                     .arg(drift)
+                                     .arg(twoPort ? "two ports" : "one port")
+                                     .toStdString());
+                    RunBench bench(twoPort);
+                    bench.config.points = points;
+                    bench.rig.setNoise(noise);
+                    bench.driftPerSweep = drift;
+                    const LogCapture log;
+                    const ecal::Result result = bench.run();
+                    ASSERT_TRUE(result.ok) << qPrintable(result.error);
+                    // Two sweeps of a standard that holds still agree, so the first standard costs one sweep more.
+                    // Noise of 2e-2 on each part of every parameter moves two sweeps 0.05 apart (the median of each
+                    // point's largest difference), more than the change threshold: such a first standard is taken
+                    // as it stands after the last cycle, with the warning.
+                    if (noise <= 5e-3) {
+                        EXPECT_EQ(bench.waits.count(150), 1);
+                        EXPECT_EQ(log.lines(LogLevel::Warning), QStringList());
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(EcalRun, ReadingsTooWeakToConfirmStillCalibrateIfTheyAreSound)
@@ -155,8 +268,6 @@ const BadRun kBadRuns[] = {
     {"RelayStuckOnPort2", true, [](RunBench& b) { b.emulator.jamRelay(1, "LOAD"); }, kDegenerate},
     {"RelayStuckBeforeThrough", true, [](RunBench& b) { b.emulator.jamRelay(3, "LOAD"), b.rig.setNoise(1e-5); },
      "The THROUGH has no usable transmission at point 1 - .*"},
-    {"RelaysLagASweep", false, [](RunBench& b) { b.emulator.lagEverySweep(); }, kImplausible},
-    {"RelaysLagASweepTwoPort", true, [](RunBench& b) { b.emulator.lagEverySweep(); }, kImplausible},
     {"RelayReportsWrongState", false,
      [](RunBench& b) {
          b.emulator.script(":PORT? 3", {"LOAD\r\n", "LOAD\r\n"});

@@ -52,11 +52,48 @@ TEST(SettledCapture, SweepsUntilTheReadingHasChanged)
         SCOPED_TRACE(&c - cases);
         const LogCapture log;
         CaptureBench bench;
-        bench.sweeps = QList<Sweep>{open} + c.sweeps;
+        bench.sweeps = QList<Sweep>{open, open} + c.sweeps;
         EXPECT_EQ(bench.capture.captureSweep(), open);
         EXPECT_EQ(bench.capture.captureSweep(&bench.error), c.sweeps.last());
         EXPECT_EQ(bench.error, "");
-        EXPECT_EQ(bench.waits, QList<int>(2, 180) + QList<int>(c.pauses, 150));
+        EXPECT_EQ(bench.waits, (QList<int>{180, 150, 180}) + QList<int>(c.pauses, 150));
+        EXPECT_EQ(log.lines(LogLevel::Warning)
+                      .contains("SabrelCAL relay switch not confirmed; continuing with latest reading"),
+                  !c.confirmed);
+        EXPECT_EQ(bench.capture.grid(), (QList<double>{10, 20, 30}));
+    }
+}
+
+TEST(SettledCapture, TheFirstStandardIsTakenOnceTwoSweepsAgree)
+{
+    const Sweep unterminated = reading({0.6, -0.3});
+    const Sweep open = reading(1);
+    const Sweep halfway = reading({0.8, -0.15});
+    const Sweep drifted = reading(1.019);
+    QList<Sweep> restless;
+    for (int cycle = 0; cycle < 6; ++cycle)
+        restless << unterminated << open;
+    const struct
+    {
+        QList<Sweep> sweeps;
+        Sweep delivered;
+        qsizetype pauses;
+        bool confirmed = true;
+    } cases[] = {
+        {{open, open}, open, 1},
+        {{open, drifted}, drifted, 1},
+        {{unterminated, open, open}, open, 2},
+        {{unterminated, halfway, open, drifted}, drifted, 3},
+        {{unterminated, {}, {}, {}}, unterminated, 1, false}, // the analyser is lost
+        {restless, open, 11, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        const LogCapture log;
+        CaptureBench bench;
+        bench.sweeps = c.sweeps;
+        EXPECT_EQ(bench.capture.captureSweep(&bench.error), c.delivered);
+        EXPECT_EQ(bench.waits, QList<int>{180} + QList<int>(c.pauses, 150));
         EXPECT_EQ(log.lines(LogLevel::Warning)
                       .contains("SabrelCAL relay switch not confirmed; continuing with latest reading"),
                   !c.confirmed);
@@ -83,7 +120,7 @@ TEST(SettledCapture, ThreeBadSweepsEndIt)
         SCOPED_TRACE(&c - cases);
         CaptureBench bench;
         if (c.afterAGoodOne) {
-            bench.sweeps = {reading(1)};
+            bench.sweeps = {reading(1), reading(1)};
             ASSERT_TRUE(bench.capture.captureSweep());
         }
         bench.sweeps = QList<Sweep>(4, c.sweep);
