@@ -2,6 +2,7 @@
 #include "app/ui/wheel_guard.h"
 #include "app/window/main_window.h"
 #include "app/window/start_up.h"
+#include "app/window/termination_signals.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
 
     MainWindow window(buildTimestamp());
     window.show();
+    closeOnTerminationSignals(window);
     queueStartRequests(window, QApplication::arguments());
     return QApplication::exec();
 }

@@ -4,8 +4,10 @@
 #include "app/sweep/sweep_control.h"
 #include "app/ui/prompts.h"
 #include "app/ui/saved_toast.h"
+#include "app/ui/status_line.h"
 #include "app/ui/translate.h"
 #include "app/ui/user_files.h"
+#include "core/base/formatting.h"
 #include "core/base/log.h"
 #include "core/files/csv.h"
 #include "core/settings/settings.h"
@@ -19,6 +21,11 @@ namespace {
 
 constexpr char kDefaultPrefix[] = "Quarlyn";
 constexpr int kAutoSaveSpacingMs = 250;
+
+constexpr char kNotANumber[] =
+    "Not saved: the result at {0} is not a finite number. Check the port extension and the calibration.";
+constexpr char kAutoSaveNotANumber[] = "Auto-save skips this sweep and the next like it: the result at {0} is not a "
+                                       "finite number. Check the port extension and the calibration.";
 
 /// Keeps a prefix from naming a folder.
 QString withoutSeparators(QString prefix)
@@ -35,10 +42,11 @@ QString autoSaveName(const QString& prefix, const QDateTime& time, int number, b
              QString(twoPort ? "s2p" : "s1p"));
 }
 
-Exporter::Exporter(const SweepControl& sweeps, const CalibrationState& calibration, QWidget* window)
+Exporter::Exporter(const SweepControl& sweeps, const CalibrationState& calibration, StatusLine& status, QWidget* window)
     : QObject(window)
     , sweeps_(sweeps)
     , calibration_(calibration)
+    , status_(status)
     , window_(window)
     , prefix_(kDefaultPrefix)
 {
@@ -58,12 +66,11 @@ void Exporter::saveS2P()
 
 void Exporter::saveCsv()
 {
-    save("Save CSV", "trace.csv", "CSV (*.csv)",
-         [this] { return writeCsv(calibration_.correctedData(), sweeps_.lastSweepTwoPort()); });
+    save("Save CSV", "trace.csv", "CSV (*.csv)", [this] { return csv(); });
 }
 
 void Exporter::save(const QString& title, const QString& proposedName, const QString& filter,
-                    const std::function<QString()>& compose)
+                    const std::function<FileText()>& compose)
 {
     if (sweeps_.lastSweep().isEmpty())
         return;
@@ -71,7 +78,10 @@ void Exporter::save(const QString& title, const QString& proposedName, const QSt
     // A device of another family may have connected while the dialog was open, and that drops the sweep.
     if (path.isEmpty() || sweeps_.lastSweep().isEmpty())
         return;
-    if (writeTextFile(window_, path, compose(), title))
+    const FileText file = compose();
+    if (file.nonFiniteHz)
+        status_.warn(kNotANumber, {formatFrequency(*file.nonFiniteHz)});
+    else if (writeTextFile(window_, path, file.text, title))
         showSavedToast(window_, path);
 }
 
@@ -82,6 +92,16 @@ void Exporter::autoSaveSweep()
     autoSavePause_.setRemainingTime(kAutoSaveSpacingMs);
 
     const bool twoPort = sweeps_.lastSweepTwoPort();
+    const FileText composed = touchstone(twoPort);
+    if (composed.nonFiniteHz) {
+        // Continuous sweeping would repeat it several times a second.
+        if (!autoSaveRefused_)
+            status_.warn(kAutoSaveNotANumber, {formatFrequency(*composed.nonFiniteHz)});
+        autoSaveRefused_ = true;
+        return;
+    }
+    autoSaveRefused_ = false;
+
     const QString name = autoSaveName(effectivePrefix(), QDateTime::currentDateTime(), ++autoSaveCounter_, twoPort);
     const QString path = QDir(autoSaveDir_).filePath(name);
     QSaveFile file(path);
@@ -89,18 +109,29 @@ void Exporter::autoSaveSweep()
         logMessage(LogLevel::Error, QString("Auto-save failed: cannot write %1").arg(path));
         return;
     }
-    const QByteArray bytes = touchstone(twoPort).toUtf8();
+    const QByteArray bytes = composed.text.toUtf8();
     if (file.write(bytes) == bytes.size() && file.commit())
         showSavedToast(window_, path);
     else
         logMessage(LogLevel::Error, QString("Auto-save failed: %1 (%2)").arg(path, file.errorString()));
 }
 
-QString Exporter::touchstone(bool s2p) const
+Exporter::FileText Exporter::touchstone(bool s2p) const
 {
     const Sweep data = calibration_.correctedData();
-    return s2p ? writeS2p(data, format_, sweeps_.headerComments(), sweeps_.lastSweepTwoPort())
-               : writeS1p(data, format_, sweeps_.headerComments());
+    qsizetype nonFinite = -1;
+    QString text =
+        s2p ? writeS2p(data, format_, sweeps_.headerComments(), sweeps_.lastSweepTwoPort(), kReferenceOhms, &nonFinite)
+            : writeS1p(data, format_, sweeps_.headerComments(), kReferenceOhms, &nonFinite);
+    return {std::move(text), nonFinite < 0 ? std::nullopt : std::optional(data[nonFinite].freq)};
+}
+
+Exporter::FileText Exporter::csv() const
+{
+    const Sweep data = calibration_.correctedData();
+    qsizetype nonFinite = -1;
+    QString text = writeCsv(data, sweeps_.lastSweepTwoPort(), &nonFinite);
+    return {std::move(text), nonFinite < 0 ? std::nullopt : std::optional(data[nonFinite].freq)};
 }
 
 QString Exporter::effectivePrefix() const

@@ -7,21 +7,24 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class CalibrationState;
 class QDateTime;
+class StatusLine;
 class SweepControl;
 
 /// The name of the `number`th automatically saved file: "bench-20240131-174502-7.s2p".
 QString autoSaveName(const QString& prefix, const QDateTime& time, int number, bool twoPort);
 
-/// Saves the corrected sweep as Touchstone or CSV, when asked or after every sweep.
+/// Saves the corrected sweep as Touchstone or CSV, when asked or after every sweep. A result that is not a number
+/// ("inf", "nan") is never written: the status line and the log say why, and an existing file stays as it was.
 class Exporter : public QObject, public SettingsOwner
 {
     Q_OBJECT
 
 public:
-    Exporter(const SweepControl& sweeps, const CalibrationState& calibration, QWidget* window);
+    Exporter(const SweepControl& sweeps, const CalibrationState& calibration, StatusLine& status, QWidget* window);
 
     void saveS1P();
     void saveS2P();
@@ -51,13 +54,22 @@ signals:
     void changed();
 
 private:
+    /// A file's text, and the frequency of its first point that is not a number, if it has one.
+    struct FileText
+    {
+        QString text;
+        std::optional<double> nonFiniteHz;
+    };
+
     void save(const QString& title, const QString& proposedName, const QString& filter,
-              const std::function<QString()>& compose);
-    QString touchstone(bool s2p) const;
+              const std::function<FileText()>& compose);
+    FileText touchstone(bool s2p) const;
+    FileText csv() const;
     QString effectivePrefix() const;
 
     const SweepControl& sweeps_;
     const CalibrationState& calibration_;
+    StatusLine& status_;
     QWidget* window_;
 
     TouchstoneFormat format_ = TouchstoneFormat::RI;
@@ -66,4 +78,5 @@ private:
     QString autoSaveDir_;
     QDeadlineTimer autoSavePause_;
     int autoSaveCounter_ = 0;
+    bool autoSaveRefused_ = false; ///< the last sweep that auto-save tried held a value that is not a number
 };

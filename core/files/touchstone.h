@@ -15,11 +15,14 @@ QString touchstoneHeader(TouchstoneFormat format, const QStringList& comments, d
 /// Appends the two numbers of `value`, each after a blank.
 void appendTouchstonePair(QString& out, TouchstoneFormat format, Complex value);
 
-QString writeS1p(const Sweep& points, TouchstoneFormat format, const QStringList& comments, double z0 = kReferenceOhms);
+/// A number that is not finite is written as "inf" or "nan", which no reader takes for a measurement: the index of the
+/// first point with one goes to `nonFinitePoint`, or -1 when there is none, so that the caller can refuse the text.
+QString writeS1p(const Sweep& points, TouchstoneFormat format, const QStringList& comments, double z0 = kReferenceOhms,
+                 qsizetype* nonFinitePoint = nullptr);
 
-/// Without `twoPort`, S12 repeats S21 and S22 is 0.
+/// Without `twoPort`, S12 repeats S21 and S22 is 0. `nonFinitePoint` as for `writeS1p`.
 QString writeS2p(const Sweep& points, TouchstoneFormat format, const QStringList& comments, bool twoPort,
-                 double z0 = kReferenceOhms);
+                 double z0 = kReferenceOhms, qsizetype* nonFinitePoint = nullptr);
 
 /// Reads S-parameters, skipping lines that it cannot use, and stops at the noise parameters of a two-port file. Until
 /// an option line says otherwise the numbers are Hz and `RI`; the reference impedance is not read. `twoPort` tells

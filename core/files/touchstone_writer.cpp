@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kDecimals = 9;
@@ -25,12 +27,32 @@ std::pair<double, double> numberPair(TouchstoneFormat format, Complex value)
     return {value.real(), value.imag()};
 }
 
-void appendLine(QString& out, TouchstoneFormat format, double freqHz, std::initializer_list<Complex> values)
+/// False when a number that it appended is not finite.
+bool appendPair(QString& out, TouchstoneFormat format, Complex value)
+{
+    const auto [first, second] = numberPair(format, value);
+    for (const double number : {first, second}) {
+        out += u' ';
+        appendScientific(out, number, kDecimals);
+    }
+    return std::isfinite(first) && std::isfinite(second);
+}
+
+/// Appends one data line. False when a number in it is not finite.
+bool appendLine(QString& out, TouchstoneFormat format, double freqHz, std::initializer_list<Complex> values)
 {
     appendFrequency(out, freqHz);
+    bool finite = std::isfinite(freqHz);
     for (const Complex value : values)
-        appendTouchstonePair(out, format, value);
+        finite &= appendPair(out, format, value);
     out += u'\n';
+    return finite;
+}
+
+void report(qsizetype* nonFinitePoint, qsizetype index)
+{
+    if (nonFinitePoint)
+        *nonFinitePoint = index;
 }
 
 } // namespace
@@ -45,29 +67,37 @@ QString touchstoneHeader(TouchstoneFormat format, const QStringList& comments, d
 
 void appendTouchstonePair(QString& out, TouchstoneFormat format, Complex value)
 {
-    const auto [first, second] = numberPair(format, value);
-    for (const double number : {first, second}) {
-        out += u' ';
-        appendScientific(out, number, kDecimals);
-    }
+    appendPair(out, format, value);
 }
 
-QString writeS1p(const Sweep& points, TouchstoneFormat format, const QStringList& comments, double z0)
+QString writeS1p(const Sweep& points, TouchstoneFormat format, const QStringList& comments, double z0,
+                 qsizetype* nonFinitePoint)
 {
     QString out = touchstoneHeader(format, comments, z0);
     out.reserve(out.size() + points.size() * kS1pLineChars);
-    for (const SweepPoint& point : points)
-        appendLine(out, format, point.freq, {point.s11});
+    qsizetype firstNonFinite = -1;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (!appendLine(out, format, points[i].freq, {points[i].s11}) && firstNonFinite < 0)
+            firstNonFinite = i;
+    }
+    report(nonFinitePoint, firstNonFinite);
     return out;
 }
 
-QString writeS2p(const Sweep& points, TouchstoneFormat format, const QStringList& comments, bool twoPort, double z0)
+QString writeS2p(const Sweep& points, TouchstoneFormat format, const QStringList& comments, bool twoPort, double z0,
+                 qsizetype* nonFinitePoint)
 {
     QString out = touchstoneHeader(format, comments, z0);
     out.reserve(out.size() + points.size() * kS2pLineChars);
-    for (const SweepPoint& point : points) {
-        appendLine(out, format, point.freq,
-                   {point.s11, point.s21, twoPort ? point.s12 : point.s21, twoPort ? point.s22 : Complex()});
+    qsizetype firstNonFinite = -1;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const SweepPoint& point = points[i];
+        const bool finite =
+            appendLine(out, format, point.freq,
+                       {point.s11, point.s21, twoPort ? point.s12 : point.s21, twoPort ? point.s22 : Complex()});
+        if (!finite && firstNonFinite < 0)
+            firstNonFinite = i;
     }
+    report(nonFinitePoint, firstNonFinite);
     return out;
 }

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include <gmock/gmock.h>
@@ -25,6 +27,14 @@ struct ExporterTest : testing::Test
     }
 
     QStringList files() const { return QDir(folder.path()).entryList(QDir::Files); }
+
+    /// A loss of 1 dB at 1 Hz grows with √f: at 100 MHz it is 10⁴ dB, a factor that no double can hold. A user who
+    /// types a loss frequency of 1 GHz digit by digit passes through it.
+    void typeLossBeyondAnyNumber() const
+    {
+        rig.type(rig.get<QDoubleSpinBox>("s11LossSpin"), "1");
+        rig.type(rig.get<QDoubleSpinBox>("s11LossFreqSpin"), "1");
+    }
 
     QTemporaryDir folder;
     Workbench bench;
@@ -82,6 +92,68 @@ TEST_F(ExporterTest, AutoSaveNeedsAFolderAndOutlivesItsRemoval)
     EXPECT_TRUE(rig.log(LogLevel::Error).first().startsWith("Auto-save failed: cannot write " + folder.path()));
     EXPECT_TRUE(rig.get<SweepControl>().continuous());
     EXPECT_THAT(rig.prompts.warnings(), IsEmpty());
+}
+
+TEST_F(ExporterTest, RefusesToSaveAResultThatIsNotANumberAndKeepsTheFileThere)
+{
+    rig.connectSimulator();
+    rig.setStimulus(100, 200, 201);
+    rig.sweep();
+    typeLossBeyondAnyNumber();
+
+    const QStringList names{"a.s1p", "a.s2p", "a.csv"};
+    for (const QString& name : names) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("yesterday\n") > 0);
+        rig.prompts.paths.append(file.fileName());
+    }
+    rig.clearLog();
+    for (const char* button : {"Save S1P", "Save S2P", "Save CSV"})
+        rig.click("Files", button);
+
+    const QString refusal =
+        "Not saved: the result at 100.000000 MHz is not a finite number. Check the port extension and the calibration.";
+    for (const QString& name : names)
+        EXPECT_EQ(read(name), "yesterday\n") << name.toStdString();
+    EXPECT_THAT(rig.log(LogLevel::Warning), ElementsAre(refusal, refusal, refusal));
+    EXPECT_EQ(rig.status(), refusal);
+    for (const QString& line : rig.log(LogLevel::Info))
+        EXPECT_FALSE(line.startsWith("Saved to")) << line.toStdString();
+    EXPECT_THAT(rig.prompts.warnings(), IsEmpty());
+}
+
+TEST_F(ExporterTest, AutoSaveSkipsResultsThatAreNotNumbersWithOneWarningForEachRunOfThem)
+{
+    rig.prompts.paths = {folder.path()};
+    rig.click(rig.get<QCheckBox>("autoSaveCheck"));
+    rig.connectSimulator();
+    rig.setStimulus(100, 200, 201);
+    ASSERT_EQ(files().size(), 1);
+
+    int sweeps = 0;
+    QObject::connect(&rig.get<SweepControl>(), &SweepControl::sweepFinished, [&sweeps] { ++sweeps; });
+    // Auto-save tries at most one sweep in 250 ms; this leaves room for three tries.
+    const auto sweepForAWhile = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        const int before = sweeps;
+        ASSERT_TRUE(waitUntil([&] { return sweeps - before >= 3 && clock.hasExpired(800); }));
+    };
+    rig.clickInHeader("Run");
+    typeLossBeyondAnyNumber();
+    sweepForAWhile();
+    const QString warning = "Auto-save skips this sweep and the next like it: the result at 100.000000 MHz is not a "
+                            "finite number. Check the port extension and the calibration.";
+    EXPECT_THAT(rig.log(LogLevel::Warning), ElementsAre(warning));
+    EXPECT_EQ(files().size(), 1);
+
+    rig.type(rig.get<QDoubleSpinBox>("s11LossSpin"), "0");
+    ASSERT_TRUE(waitUntil([&] { return files().size() >= 2; }));
+    typeLossBeyondAnyNumber();
+    sweepForAWhile();
+    EXPECT_THAT(rig.log(LogLevel::Warning), ElementsAre(warning, warning));
+    for (const QString& name : files())
+        EXPECT_FALSE(read(name).contains("inf")) << name.toStdString();
 }
 
 TEST(AutoSaveName, StaysInItsFolderWhateverThePrefix)

@@ -60,6 +60,54 @@ TEST(Touchstone, WritesTheExactText)
               " -2.000000000e+01 -9.000000000e+01 -3.000000000e+02 0.000000000e+00\n");
 }
 
+/// The index of the first data line that holds "inf" or "nan", or -1.
+qsizetype firstLineNotANumber(const QString& text)
+{
+    QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) { return line.startsWith('!') || line.startsWith('#'); });
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains("inf") || lines[i].contains("nan"))
+            return i;
+    }
+    return -1;
+}
+
+TEST(Touchstone, NamesTheFirstPointWhoseNumbersAreNotFinite)
+{
+    constexpr double kHuge = 1.5e308; // finite, but a magnitude of two of them is not
+    const Complex inf(qInf(), 0);
+    const Complex nan(0, qQNaN());
+    const struct
+    {
+        const char* what;
+        Sweep sweep;
+        TouchstoneFormat format;
+        qsizetype s1p;
+        qsizetype s2p;            ///< with measured S12 and S22
+        qsizetype s2pFromOnePort; ///< S12 repeats S21, S22 is 0
+    } cases[] = {
+        {"finite", kTwoPortSweep, RI, -1, -1, -1},
+        {"every S11 infinite", {{1e9, inf, 0, 0, 0}, {2e9, inf, 0, 0, 0}}, DB, 0, 0, 0},
+        {"S21 not a number at the second point", {{1e9, 0.5, 0, 0, 0}, {2e9, 0.5, nan, 0, 0}}, RI, -1, 1, 1},
+        {"S12 and S22 unwritten from a one-port device", {{1e9, 0.5, 0.1, nan, inf}}, MA, -1, 0, -1},
+        {"a magnitude beyond the largest number", {{1e9, {kHuge, kHuge}, 0, 0, 0}}, MA, 0, 0, 0},
+        {"the same as real and imaginary parts", {{1e9, {kHuge, kHuge}, 0, 0, 0}}, RI, -1, -1, -1},
+        {"a frequency that is not a number", {{1e9, 0.5, 0, 0, 0}, {qQNaN(), 0.5, 0, 0, 0}}, RI, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qsizetype found = -2;
+        const QString s1p = writeS1p(c.sweep, c.format, {"inf nan"}, 50, &found);
+        EXPECT_EQ(found, c.s1p);
+        EXPECT_EQ(firstLineNotANumber(s1p), c.s1p);
+        for (const auto& [twoPort, expected] : {std::pair{true, c.s2p}, {false, c.s2pFromOnePort}}) {
+            const QString s2p = writeS2p(c.sweep, c.format, {}, twoPort, 50, &found);
+            EXPECT_EQ(found, expected) << "two-port " << twoPort;
+            EXPECT_EQ(firstLineNotANumber(s2p), expected) << "two-port " << twoPort;
+        }
+    }
+}
+
 TEST(Touchstone, ReadsLooseLayouts)
 {
     const struct
