@@ -189,7 +189,7 @@ constexpr CatalogueEntry kEntries[] = {
 
     // Memories and references
     {"Normalize", "Normaliseren"},
-    {"Normalize peak", "Normaliseren op piek"},
+    {"Normalize peak", "Piek normaliseren"},
     {"Data", "Data"},
     {"Data + memory", "Data + geheugen"},
     {"Data / memory", "Data / geheugen"},

@@ -28,7 +28,7 @@ constexpr CatalogueEntry kEntries[] = {
     {"Language", "Sprache"},
     {"Theme", "Design"},
     {"Auto", "Auto"},
-    {"Auto theme", "Design automatisch"},
+    {"Auto theme", "Auto-Design"},
     {"Light", "Hell"},
     {"Dark", "Dunkel"},
     {"Log", "Protokoll"},
@@ -189,7 +189,7 @@ constexpr CatalogueEntry kEntries[] = {
 
     // Memories and references
     {"Normalize", "Normieren"},
-    {"Normalize peak", "Auf Maximum normieren"},
+    {"Normalize peak", "Auf Max. normieren"},
     {"Data", "Daten"},
     {"Data + memory", "Daten + Speicher"},
     {"Data / memory", "Daten / Speicher"},

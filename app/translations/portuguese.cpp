@@ -191,7 +191,7 @@ constexpr CatalogueEntry kEntries[] = {
 
     // Memories and references
     {"Normalize", "Normalizar"},
-    {"Normalize peak", "Normalizar pelo pico"},
+    {"Normalize peak", "Normalizar no pico"},
     {"Data", "Dados"},
     {"Data + memory", "Dados + memória"},
     {"Data / memory", "Dados / memória"},

@@ -190,7 +190,7 @@ constexpr CatalogueEntry kEntries[] = {
 
     // Memories and references
     {"Normalize", "Нормировать"},
-    {"Normalize peak", "Нормировать по пику"},
+    {"Normalize peak", "Нормировка по пику"},
     {"Data", "Данные"},
     {"Data + memory", "Данные + память"},
     {"Data / memory", "Данные / память"},

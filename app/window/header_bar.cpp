@@ -145,9 +145,9 @@ void HeaderBar::addWindowButtons()
         addWidget(button);
         return button;
     };
-    minimizeButton_ = addButton("winBtn", "—", "Minimise", [this] { window()->showMinimized(); });
-    addButton("winBtn", "▢", "Maximise / restore", &HeaderBar::toggleMaximized);
-    addButton("winClose", "✕", "Close", [this] { window()->close(); });
+    windowButtons_ = {addButton("winBtn", "—", "Minimise", [this] { window()->showMinimized(); }),
+                      addButton("winBtn", "▢", "Maximise / restore", &HeaderBar::toggleMaximized),
+                      addButton("winClose", "✕", "Close", [this] { window()->close(); })};
 }
 
 void HeaderBar::followDevice()
@@ -224,5 +224,14 @@ void HeaderBar::fitHeaderBar()
     }
     layout()->activate();
     fittedWidthHint_ = sizeHint().width();
-    emit fitted(width() - minimizeButton_->x());
+    emit fitted(windowButtonsPx());
+}
+
+int HeaderBar::windowButtonsPx() const
+{
+    // As the bar lays them out: at their wished widths, its spacing apart, inside its margin.
+    int px = layout()->contentsMargins().right() + layout()->spacing() * int(windowButtons_.size() - 1);
+    for (const QWidget* button : windowButtons_)
+        px += button->sizeHint().width();
+    return px;
 }

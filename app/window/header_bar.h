@@ -24,6 +24,9 @@ public:
     /// Names the connected device and offers the actions that it can take.
     void followDevice();
 
+    /// The width of the window buttons at the bar's right end, also before the bar is first shown.
+    int windowButtonsPx() const;
+
 signals:
     void aboutRequested();
     void connectClicked();
@@ -51,7 +54,7 @@ private:
     QLabel* state_ = nullptr;
     QPushButton* connectButton_ = nullptr;
     QLabel* info_ = nullptr;
-    QWidget* minimizeButton_ = nullptr;
+    QList<QWidget*> windowButtons_; ///< minimise, maximise, close
 
     QAction* stateItem_ = nullptr;
     QAction* connectItem_ = nullptr;

@@ -183,6 +183,7 @@ void MainWindow::wireHeader()
     connect(&header_, &HeaderBar::simulatorClicked, this, &MainWindow::connectSimulator);
     connect(&header_, &HeaderBar::badgeClicked, &sideColumn_, [this] { sideColumn_.togglePanel(calibratePanel_); });
     connect(&header_, &HeaderBar::fitted, &sideColumn_, &SideColumn::alignWithWindowButtons);
+    sideColumn_.alignWithWindowButtons(header_.windowButtonsPx()); // before the window is placed at its size
     connect(charts_, &ChartGrid::displayPanelRequested, &sideColumn_, [this] { sideColumn_.openPanel(displayPanel_); });
 
     connect(&menu_, &MainMenu::aboutRequested, this, about);

@@ -37,6 +37,9 @@ TEST(PlaceOnScreen, MovesTheWindowWhollyOntoTheNearestScreen)
     };
     for (const auto& [what, stored, placed] : cases)
         EXPECT_EQ(placeOnScreen(stored, {kLeft, kRight}), placed) << what;
+    // The left screen alone, and a window at the least size of its content, stored near the right edge.
+    EXPECT_EQ(placeOnScreen({1700, 100, 788, 356}, {kLeft}), QRect(1132, 100, 788, 356));
+    EXPECT_EQ(placeOnScreen({1800, 1350, 788, 356}, {kLeft}), QRect(1132, 724, 788, 356));
 
     EXPECT_EQ(placeOnScreen({5, 5, 300, 200}, {}), QRect(5, 5, 300, 200));
 }
@@ -74,20 +77,40 @@ TEST(PlaceOnScreen, AWindowThatItsContentWidensStaysOnTheScreen)
     const QRect available = rig.window().screen()->availableGeometry();
     const QSize least = rig.window().minimumSize();
     ASSERT_TRUE(available.width() > least.width() && available.height() > least.height());
-    // Half as large as the content needs, in the screen's lower right corner.
+    // Smaller than the content needs: 300 × 200 at 220 and at 120 pixels from the right edge (1700 and 1800 on a
+    // screen 1920 wide), the second one below the screen; and half the least size in the lower right corner.
     const QSize half = least / 2 + QSize(1, 1);
-    const QPoint corner = available.bottomRight() - QPoint(half.width(), half.height());
-    const QString stored = rectText({corner, half});
-    for (const bool maximized : {false, true}) {
+    const QPoint right = available.topRight() + QPoint(1, 0);
+    const struct
+    {
+        const char* what;
+        QRect stored;
+        bool maximized;
+    } cases[] = {
+        {"near the right edge", {right + QPoint(-220, 100), QSize(300, 200)}, false},
+        {"near the right edge, below the screen",
+         {right + QPoint(-120, available.height() + 270), QSize(300, 200)},
+         false},
+        {"in the lower right corner", {available.bottomRight() - QPoint(half.width(), half.height()), half}, false},
+        {"in the lower right corner, maximised",
+         {available.bottomRight() - QPoint(half.width(), half.height()), half},
+         true},
+    };
+    for (const auto& [what, stored, maximized] : cases) {
         rig.restart([&] {
             QSettings store;
-            store.setValue("window/rect", stored);
+            store.setValue("window/rect", rectText(stored));
             store.setValue("window/maximized", maximized);
         });
-        rig.window().showNormal();
-        ASSERT_TRUE(waitUntil([&] { return !rig.window().isMaximized(); }));
-        EXPECT_TRUE(available.contains(rig.window().geometry()))
-            << (maximized ? "maximised: " : "") << qPrintable(rectText(rig.window().geometry()));
+        QMainWindow& window = rig.window();
+        window.showNormal();
+        // Until the window has taken the size that its laid out content asks for.
+        ASSERT_TRUE(waitUntil([&] {
+            return !window.isMaximized() && window.width() >= window.minimumSizeHint().width() &&
+                   window.height() >= window.minimumSizeHint().height();
+        })) << what;
+        EXPECT_TRUE(available.contains(window.geometry())) << what << ": " << qPrintable(rectText(window.geometry()));
+        EXPECT_EQ(window.geometry().right(), available.right()) << what;
     }
 }
 
