@@ -81,8 +81,10 @@ void SettingsStore::flush()
 
 QString SettingsStore::copyToNewFile(const QString& key, const QString& stem, QString* error) const
 {
-    const QDir folder = QFileInfo(fileName_).absoluteDir();
-    const QString name = stem + QDateTime::currentDateTime().toString("-yyyyMMdd-HHmmss");
+    const QFileInfo settings(fileName_);
+    const QDir folder = settings.absoluteDir();
+    const QString name =
+        settings.completeBaseName() + '-' + stem + QDateTime::currentDateTime().toString("-yyyyMMdd-HHmmss");
     QString path = folder.filePath(name + ".json");
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = folder.filePath(QString("%1-%2.json").arg(name).arg(n));

@@ -36,7 +36,7 @@ QStringList copiesBesideTheSettings()
 {
     const QDir folder = QFileInfo(QSettings().fileName()).dir();
     QStringList paths;
-    for (const QString& name : folder.entryList({"unusable-calibration-*"}, QDir::Files))
+    for (const QString& name : folder.entryList({"Quarlyn-unusable-calibration-*"}, QDir::Files))
         paths << folder.filePath(name);
     return paths;
 }

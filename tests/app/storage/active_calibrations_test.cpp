@@ -81,7 +81,7 @@ TEST(ActiveCalibrations, OneThatCannotBeUsedIsKeptUntilAnotherTakesItsPlaceAndTh
          noTerms},
     };
     const QDir beside = QFileInfo(QSettings().fileName()).dir();
-    for (const QFileInfo& file : beside.entryInfoList({"unusable-calibration-*"}, QDir::Files))
+    for (const QFileInfo& file : beside.entryInfoList({"Quarlyn-unusable-calibration-*"}, QDir::Files))
         QFile::remove(file.filePath());
     QByteArrayList copied;
     QStringList named;
@@ -96,7 +96,7 @@ TEST(ActiveCalibrations, OneThatCannotBeUsedIsKeptUntilAnotherTakesItsPlaceAndTh
             calibrations.store(Profile::Sabrel, std::nullopt);
             store.flush();
             EXPECT_EQ(QSettings().value(kKey).toByteArray(), text);
-            EXPECT_EQ(beside.entryList({"unusable-calibration-*"}).size(), named.size());
+            EXPECT_EQ(beside.entryList({"Quarlyn-unusable-calibration-*"}).size(), named.size());
 
             if (replaced)
                 calibrations.replace(Profile::Sabrel, std::nullopt);
@@ -105,7 +105,7 @@ TEST(ActiveCalibrations, OneThatCannotBeUsedIsKeptUntilAnotherTakesItsPlaceAndTh
             store.flush();
             EXPECT_EQ(loadFromDisk(), replaced ? std::nullopt : std::optional(response()));
             copied << text;
-            QStringList added = beside.entryList({"unusable-calibration-SabrelVNA-*.json"}, QDir::Files);
+            QStringList added = beside.entryList({"Quarlyn-unusable-calibration-SabrelVNA-*.json"}, QDir::Files);
             added.removeIf([&](const QString& name) { return named.contains(name); });
             ASSERT_EQ(added.size(), 1);
             named << added;
@@ -119,7 +119,7 @@ TEST(ActiveCalibrations, OneThatCannotBeUsedIsKeptUntilAnotherTakesItsPlaceAndTh
     }
     // None has taken the place of another.
     QByteArrayList contents;
-    for (const QFileInfo& file : beside.entryInfoList({"unusable-calibration-*"}, QDir::Files)) {
+    for (const QFileInfo& file : beside.entryInfoList({"Quarlyn-unusable-calibration-*"}, QDir::Files)) {
         QFile copy(file.filePath());
         EXPECT_TRUE(copy.open(QIODevice::ReadOnly));
         contents << copy.readAll();

@@ -39,7 +39,9 @@ QJsonObject storedDocument(const QString& key)
 /// The copies of stored calibrations that had to give way, beside the settings file.
 QFileInfoList setAsideCopies()
 {
-    return QFileInfo(QSettings().fileName()).dir().entryInfoList({"unusable-calibration-*"}, QDir::Files, QDir::Name);
+    return QFileInfo(QSettings().fileName())
+        .dir()
+        .entryInfoList({"Quarlyn-unusable-calibration-*"}, QDir::Files, QDir::Name);
 }
 
 QByteArray fileBytes(const QString& path)
