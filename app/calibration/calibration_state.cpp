@@ -282,14 +282,15 @@ void CalibrationState::discardCalStaged()
 {
     staging_ = {};
     sweeps_.cancelCapture();
-    // A kit chosen during the cycle was meant for the discarded standards, but the switch must not lie about the terms.
-    if (!applied_.twelveTerm && applied_.slot.enhanced != switches_.enhanced) {
-        CalibrationSlot slot = applied_.slot;
-        slot.enhanced = switches_.enhanced;
-        setApplied(Solved(std::move(slot)));
-    }
     logMessage(LogLevel::Info, "Discarded the staged standards");
+    // The kit and "Enhanced response" stay as the panel shows them. What was changed during the cycle waited for its
+    // end: now it acts on the calibration in force, and is stored with it.
+    const bool deferred = !applied_.twelveTerm && withPresentKit(applied_.slot) != applied_.slot;
+    if (deferred)
+        setApplied(Solved(withPresentKit(applied_.slot)));
     publish();
+    if (deferred)
+        emit edited();
 }
 
 void CalibrationState::clearCal()

@@ -78,6 +78,7 @@ public:
 
     /// Solves the staged standards. If they do not suffice, the status line says so and all stays as it is.
     void applyCalStaged();
+    /// Brings back the calibration from before the cycle, with the kit and "Enhanced response" as they are now.
     void discardCalStaged();
     /// Drops the calibration and the staged standards, but keeps the kit, the switches and the port extension.
     void clearCal();

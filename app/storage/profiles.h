@@ -36,10 +36,10 @@ public:
     /// Switches to the profile of the connected device, unless it is applied already.
     void followDevice();
 
-    /// Stores the settings and the calibration as the applied profile's. A stored calibration that could not be read
-    /// stays as it is.
+    /// Stores the settings and the calibration as the applied profile's. A stored calibration that cannot be used
+    /// stays as it is until the user has set a kit, a port extension or a calibration in its place.
     void saveCurrentProfile();
-    /// Stores the calibration alone, as the user's choice: it replaces one that could not be read.
+    /// Stores the calibration alone, as the user's choice: it replaces one that cannot be used.
     void storeActiveCalibration();
     /// Stores the user's choice of language.
     void storeLanguage(const QString& lang);

@@ -1,7 +1,12 @@
 #include "core/settings/settings_store.h"
 
+#include "core/base/error_text.h"
 #include "core/base/log.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <utility>
@@ -20,6 +25,7 @@ SettingsStore::SettingsStore(QObject* parent)
     : QObject(parent)
 {
     const QSettings file;
+    fileName_ = file.fileName();
     for (const QString& key : file.allKeys())
         values_.insert(key, file.value(key));
 
@@ -71,6 +77,29 @@ void SettingsStore::flush()
 {
     startWrite();
     writer_.waitForDone();
+}
+
+QString SettingsStore::copyToNewFile(const QString& key, const QString& stem, QString* error) const
+{
+    const QFileInfo settings(fileName_);
+    const QDir folder = settings.absoluteDir();
+    const QString name =
+        settings.completeBaseName() + '-' + stem + QDateTime::currentDateTime().toString("-yyyyMMdd-HHmmss");
+    QString path = folder.filePath(name + ".json");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(QString("%1-%2.json").arg(name).arg(n));
+
+    const QByteArray bytes = value(key).toByteArray();
+    if (!folder.mkpath(".")) {
+        fail(error, "Could not create the folder " + QDir::toNativeSeparators(folder.path()));
+        return {};
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        fail(error, QDir::toNativeSeparators(path) + ": " + file.errorString());
+        return {};
+    }
+    return path;
 }
 
 void SettingsStore::startWrite()

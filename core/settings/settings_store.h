@@ -32,6 +32,11 @@ public:
     /// Waits until everything is on disk.
     void flush();
 
+    /// Writes the bytes that `key` holds now to a new file beside the store's own, named after it, `stem`, the time
+    /// and ".json", and returns its path. An earlier file is never replaced. Empty when it could not be written;
+    /// `error` says why.
+    QString copyToNewFile(const QString& key, const QString& stem, QString* error = nullptr) const;
+
 private:
     /// An invalid value stands for the removal of its key.
     using Changes = QHash<QString, std::function<QVariant()>>;
@@ -39,6 +44,7 @@ private:
     void startWrite();
     void write(const Changes& changes);
 
+    QString fileName_;
     QHash<QString, QVariant> values_;
     Changes pending_;
     QTimer writeTimer_;

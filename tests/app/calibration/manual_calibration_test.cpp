@@ -8,6 +8,8 @@
 
 #include <QScrollArea>
 
+#include <numbers>
+
 namespace {
 
 using testing::Contains;
@@ -179,7 +181,70 @@ TEST_F(ManualCalibration, NothingBeforeDoneTouchesTheCalibrationInForce)
     click("calDiscardButton");
     EXPECT_EQ(text("openButton"), "Open ✓");
     EXPECT_EQ(text("calStatusLabel"), "CAL: SOL ✓");
-    expectUntouched();
+    // The standards come back as they were, under the kit that the panel shows.
+    EXPECT_EQ(calibration.storedCalibration().value().slot.kit, calibration.kit());
+    EXPECT_EQ(calibration.summary().slot.open, stored.value().slot.open);
+    EXPECT_EQ(commits, 1);
+}
+
+/// A capacitance at the end of a lossless line of `delaySeconds` one way, in a 50 Ω system.
+Network offsetOpen(double farads, double delaySeconds)
+{
+    return [=](double hz) {
+        const double omega = 2 * std::numbers::pi * hz;
+        const Complex capacitor = Complex(1, -omega * farads * 50) / Complex(1, omega * farads * 50);
+        return SweepPoint{hz, capacitor * std::polar(1.0, -2 * omega * delaySeconds), {}, {}, {}};
+    };
+}
+
+TEST_F(ManualCalibration, AKitTypedWhileAStandardIsStagedActsAndIsKeptAfterDiscard)
+{
+    const Network dut = networks::reflections({0.3, -0.2});
+    const Network open = offsetOpen(30e-15, 10e-12);
+    analyser.setErrorBox(typicalErrors);
+    MorvaEmulator morva(analyser);
+    const PtyHost host(morva);
+    setStimulus(10, 3000, 21);
+    connectPort(host.portName(), Profile::Morva);
+    for (const auto& [button, standard] : {std::pair{"openButton", open},
+                                           {"shortButton", networks::reflections(-1)},
+                                           {"loadButton", networks::reflections(0)}}) {
+        analyser.setNetwork(standard);
+        measure(button);
+    }
+    click("calDoneButton");
+    analyser.setNetwork(dut);
+    sweep();
+    Sweep truth;
+    for (const SweepPoint& point : sweeps.lastSweep())
+        truth.append(dut(point.freq));
+    // The ideal kit takes the real open for a plain one.
+    EXPECT_GT(largestError(calibration.correctedData(), truth), 0.05);
+
+    analyser.setNetwork(open);
+    measure("openButton");
+    type("kitSpin4", "10");
+    type("kitSpin0", "30");
+    int edits = 0;
+    QObject::connect(&calibration, &CalibrationState::edited, [&] { ++edits; });
+    click("calDiscardButton");
+    analyser.setNetwork(dut);
+    sweep();
+
+    EXPECT_EQ(value("kitSpin0"), 30);
+    EXPECT_EQ(value("kitSpin4"), 10);
+    EXPECT_EQ(badge.text(), "Calibrated");
+    EXPECT_LT(largestError(calibration.correctedData(), truth), 1e-3);
+    EXPECT_EQ(edits, 1);
+    const StoredCalibration kept = calibration.profileCalibration().value();
+    EXPECT_EQ(kept.slot.kit, calibration.kit());
+
+    // As the next start or a switch back brings it.
+    calibration.restoreCalibration(Profile::Kestel, std::nullopt);
+    calibration.restoreCalibration(Profile::Morva, kept);
+    EXPECT_EQ(value("kitSpin0"), 30);
+    EXPECT_EQ(value("kitSpin4"), 10);
+    EXPECT_LT(largestError(calibration.correctedData(), truth), 1e-3);
 }
 
 TEST_F(ManualCalibration, ASecondCaptureReplacesThePendingOneAndPort2NeedsATwoPortDevice)

@@ -4,6 +4,8 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/printers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <gmock/gmock.h>
@@ -65,29 +67,66 @@ TEST(ActiveCalibrations, OneThatCouldNotBeReadBackDoesNotReplaceAGoodOne)
     EXPECT_EQ(loadFromDisk(), response());
 }
 
-TEST(ActiveCalibrations, AnUnreadableOneIsReportedAndLeftAsItIsUntilReplaced)
+TEST(ActiveCalibrations, OneThatCannotBeUsedIsKeptUntilAnotherTakesItsPlaceAndThenCopiedBesideTheSettings)
 {
+    const QString noTerms =
+        "Its measured standards give no usable error terms. It is kept in the settings until another takes its place.";
     const std::pair<QByteArray, QString> documents[] = {
         {"{\"freqs", "Not a calibration slot file."},
         {R"({"freqs": [], "kit": {}, "open": [0.5, 0]})", "Calibration has no frequency points."},
         {R"({"freqs": [], "kit": {}, "twelveTerm": {}})", "Calibration has no frequency points."},
+        // Accepted by an earlier version: a thru of 2e-6 at one point, the same open and short.
+        {R"({"freqs": [1e6, 2e6], "kit": {}, "thru": [1, 0, 2e-6, 0]})", noTerms},
+        {R"({"freqs": [1e6, 2e6], "kit": {}, "open": [1, 0, 0.5, 0], "short": [-1, 0, 0.5, 0], "load": [0, 0, 0, 0]})",
+         noTerms},
     };
+    const QDir beside = QFileInfo(QSettings().fileName()).dir();
+    for (const QFileInfo& file : beside.entryInfoList({"Quarlyn-unusable-calibration-*"}, QDir::Files))
+        QFile::remove(file.filePath());
+    QByteArrayList copied;
+    QStringList named;
     for (const auto& [text, error] : documents) {
-        QSettings().setValue(kKey, text);
-        SettingsStore store;
-        ActiveCalibrations calibrations(store);
-        const LogCapture log;
-        EXPECT_FALSE(calibrations.load(Profile::Sabrel));
-        EXPECT_EQ(log.lines(LogLevel::Warning), QStringList{"Saved calibration ignored: " + error});
-        calibrations.store(Profile::Sabrel, std::nullopt);
-        calibrations.store(Profile::Sabrel, response());
-        store.flush();
-        EXPECT_EQ(QSettings().value(kKey).toByteArray(), text);
+        for (const bool replaced : {false, true}) {
+            QSettings().setValue(kKey, text);
+            SettingsStore store;
+            ActiveCalibrations calibrations(store);
+            const LogCapture log;
+            EXPECT_FALSE(calibrations.load(Profile::Sabrel)) << text.toStdString();
+            EXPECT_EQ(log.lines(LogLevel::Warning), QStringList{"Saved calibration ignored: " + error});
+            calibrations.store(Profile::Sabrel, std::nullopt);
+            store.flush();
+            EXPECT_EQ(QSettings().value(kKey).toByteArray(), text);
+            EXPECT_EQ(beside.entryList({"Quarlyn-unusable-calibration-*"}).size(), named.size());
 
-        calibrations.replace(Profile::Sabrel, std::nullopt);
-        store.flush();
-        EXPECT_FALSE(QSettings().contains(kKey));
+            if (replaced)
+                calibrations.replace(Profile::Sabrel, std::nullopt);
+            else
+                calibrations.store(Profile::Sabrel, response());
+            store.flush();
+            EXPECT_EQ(loadFromDisk(), replaced ? std::nullopt : std::optional(response()));
+            copied << text;
+            QStringList added = beside.entryList({"Quarlyn-unusable-calibration-SabrelVNA-*.json"}, QDir::Files);
+            added.removeIf([&](const QString& name) { return named.contains(name); });
+            ASSERT_EQ(added.size(), 1);
+            named << added;
+            QFile copy(beside.filePath(added[0]));
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copy.readAll(), text);
+            EXPECT_EQ(log.lines(LogLevel::Warning).value(1),
+                      "The saved SabrelVNA calibration that could not be used was copied to " +
+                          QDir::toNativeSeparators(copy.fileName()) + ", and is replaced now");
+        }
     }
+    // None has taken the place of another.
+    QByteArrayList contents;
+    for (const QFileInfo& file : beside.entryInfoList({"Quarlyn-unusable-calibration-*"}, QDir::Files)) {
+        QFile copy(file.filePath());
+        EXPECT_TRUE(copy.open(QIODevice::ReadOnly));
+        contents << copy.readAll();
+    }
+    std::ranges::sort(contents);
+    std::ranges::sort(copied);
+    EXPECT_EQ(contents, copied);
 }
 
 } // namespace

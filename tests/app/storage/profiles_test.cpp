@@ -15,7 +15,9 @@
 #include "tests/support/printers.h"
 #include "tests/support/workbench.h"
 
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QSettings>
@@ -32,6 +34,20 @@ using testing::ElementsAre;
 QJsonObject storedDocument(const QString& key)
 {
     return QJsonDocument::fromJson(QSettings().value(key).toByteArray()).object();
+}
+
+/// The copies of stored calibrations that had to give way, beside the settings file.
+QFileInfoList setAsideCopies()
+{
+    return QFileInfo(QSettings().fileName())
+        .dir()
+        .entryInfoList({"Quarlyn-unusable-calibration-*"}, QDir::Files, QDir::Name);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int sessionSaves()
@@ -238,21 +254,50 @@ TEST_F(ProfilesTest, AnEditOfTheCalibrationsSettingsIsStoredWithoutASessionSave)
     EXPECT_TRUE(calibration().summary().switches.enhanced);
 }
 
-TEST_F(ProfilesTest, AnUnreadableCalibrationStaysUntilTheUserReplacesIt)
+TEST_F(ProfilesTest, AStoredCalibrationThatCannotBeUsedStaysUntilTheUserSetsAnythingInItsPlace)
 {
     const QString key = storeKey::activeCalibration(Profile::Morva);
+    const auto restartWith = [&](const QByteArray& document) {
+        rig.restart([&] {
+            for (const QFileInfo& copy : setAsideCopies())
+                QFile::remove(copy.filePath());
+            QSettings().setValue(key, document);
+        });
+    };
     const QByteArray unreadable = R"({"freqs": [1e6, 2e6], "kit": {}, "open": [1]})";
-    const auto restartWithIt = [&] { rig.restart([&] { QSettings().setValue(key, unreadable); }); };
+    // This one reads, but its thru lies below the tracking that an earlier version still accepted.
+    const QByteArray unsolvable = R"({"freqs": [1e6, 2e6], "kit": {}, "thru": [1, 0, 2e-6, 0]})";
+    const std::pair<QByteArray, QString> documents[] = {
+        {unreadable, "Invalid complex coefficient in calibration slot."},
+        {unsolvable, "Its measured standards give no usable error terms. It is kept in the settings until another "
+                     "takes its place."},
+    };
+    for (const auto& [document, why] : documents) {
+        restartWith(document);
+        EXPECT_THAT(rig.log(LogLevel::Warning), Contains("Saved calibration ignored: " + why));
+        EXPECT_FALSE(calibration().summary().available);
+        rig.get<Session>().saveSession();
+        bench.connect(rig, Workbench::kSabrelPort);
+        bench.connect(rig, Workbench::kMorvaPort);
+        rig.restart();
+        EXPECT_EQ(QSettings().value(key).toByteArray(), document);
+        EXPECT_TRUE(setAsideCopies().isEmpty());
 
-    restartWithIt();
-    EXPECT_THAT(rig.log(LogLevel::Warning),
-                Contains("Saved calibration ignored: Invalid complex coefficient in calibration slot."));
-    type("s11DelaySpin", "0.000000002");
-    rig.get<Session>().saveSession();
-    bench.connect(rig, Workbench::kSabrelPort);
-    bench.connect(rig, Workbench::kMorvaPort);
-    rig.restart();
-    EXPECT_EQ(QSettings().value(key).toByteArray(), unreadable);
+        type("kitSpin0", "7.5");
+        type("s11DelaySpin", "0.000000000111");
+        ASSERT_TRUE(waitUntil([] { return !setAsideCopies().isEmpty(); })) << document.toStdString();
+        EXPECT_THAT(rig.log(LogLevel::Warning),
+                    Contains("The saved MorvaVNA calibration that could not be used was copied to " +
+                             QDir::toNativeSeparators(setAsideCopies().value(0).filePath()) + ", and is replaced now"));
+        bench.connect(rig, Workbench::kSabrelPort);
+        rig.restart();
+        bench.connect(rig, Workbench::kMorvaPort);
+        EXPECT_EQ(calibration().kit().open.c0, 7.5);
+        EXPECT_EQ(calibration().portExtension().s11Delay, 1.11e-10);
+        const QFileInfoList copies = setAsideCopies();
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(fileBytes(copies[0].filePath()), document);
+    }
 
     const std::pair<const char*, std::function<void()>> replacements[] = {
         {"calibrating", [&] { calibrate(); }},
@@ -268,12 +313,51 @@ TEST_F(ProfilesTest, AnUnreadableCalibrationStaysUntilTheUserReplacesIt)
          }},
     };
     for (const auto& [what, replace] : replacements) {
-        restartWithIt();
+        restartWith(unreadable);
         bench.connect(rig, Workbench::kMorvaPort);
         replace();
         rig.restart();
         EXPECT_NE(QSettings().value(key).toByteArray(), unreadable) << what;
+        ASSERT_EQ(setAsideCopies().size(), 1) << what;
+        EXPECT_EQ(fileBytes(setAsideCopies()[0].filePath()), unreadable) << what;
     }
+}
+
+TEST_F(ProfilesTest, AStoredCalibrationThatCannotBeUsedIsNeverReplacedWithoutACopy)
+{
+    const QString key = storeKey::activeCalibration(Profile::Morva);
+    const QByteArray unreadable = R"({"freqs": [1e6, 2e6], "kit": {}, "open": [1]})";
+    rig.restart([&] {
+        for (const QFileInfo& copy : setAsideCopies())
+            QFile::remove(copy.filePath());
+        QSettings().setValue(key, unreadable);
+    });
+    bench.connect(rig, Workbench::kMorvaPort);
+    // Where the copy would go, a file stands in the way of the folder.
+    const QString folder = QFileInfo(QSettings().fileName()).absolutePath();
+    ASSERT_TRUE(QDir().rename(folder, folder + ".moved"));
+    ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly));
+
+    type("kitSpin0", "7.5");
+    rig.get<Session>().saveSession();
+    calibrate();
+    const QStringList errors = rig.log(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("The saved MorvaVNA calibration that could not be used stays in the settings, "
+                                     "and the MorvaVNA calibration, kit and port extension are not stored until a "
+                                     "copy of it can be written: "))
+        << errors[0].toStdString();
+    EXPECT_FALSE(rig.log(LogLevel::Warning).join('\n').contains("was copied to"));
+
+    // Once the copy can be written, at the latest when the window closes, all that was set since is stored.
+    QFile::remove(folder);
+    ASSERT_TRUE(QDir().rename(folder + ".moved", folder));
+    rig.restart();
+    ASSERT_EQ(setAsideCopies().size(), 1);
+    EXPECT_EQ(fileBytes(setAsideCopies()[0].filePath()), unreadable);
+    bench.connect(rig, Workbench::kMorvaPort);
+    EXPECT_EQ(calibration().kit().open.c0, 7.5);
+    EXPECT_TRUE(calibration().summary().available);
 }
 
 TEST_F(ProfilesTest, AnExportedFileBringsTheSettingsBackAndToTheDevice)
