@@ -73,6 +73,8 @@ private:
 /// user's desktop does.
 int main(int argc, char** argv)
 {
+    // The servers too: the window manager reads its settings from the home folder and writes its log there.
+    ScratchHome home("xcb");
     Server display({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"});
     const QByteArray number = display.awaitLine().value_or(QByteArray());
     if (number.isEmpty()) {
@@ -92,7 +94,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORMTHEME", "generic");
     qputenv("QT_SCALE_FACTOR", "1");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-
-    ScratchHome home("xcb");
     return runAllTests(argc, argv, home);
 }

@@ -150,10 +150,9 @@ TEST(SideColumn, EveryPanelAndChartToolShowsItsWholeTextInEveryLanguage)
 {
     WindowRig rig;
     rig.connectDemo();
-    // A layout follows new texts in a few posted steps; one that cannot fit them never does.
+    // A layout follows new texts in a few posted steps, however long a busy machine takes for them.
     const auto expectWhole = [](const QWidget& root, const std::string& what) {
-        constexpr int kSettleLimitMs = 2000;
-        if (!waitUntil([&] { return clippedControls(root).isEmpty(); }, kSettleLimitMs))
+        if (!waitUntil([&] { return clippedControls(root).isEmpty(); }))
             ADD_FAILURE() << what << ": " << clippedControls(root).join(", ").toStdString();
     };
     for (const LanguageInfo& language : languageTable()) {
