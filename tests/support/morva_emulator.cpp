@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -69,6 +70,12 @@ void MorvaEmulator::setPacing(double msPerPoint)
     pacer_.setMsPerPoint(msPerPoint);
 }
 
+void MorvaEmulator::setLinePacing(int bytesPerMs)
+{
+    const auto guard = lock();
+    linePiece_ = std::max(bytesPerMs, 0);
+}
+
 quint64 MorvaEmulator::registerValue(int address, int bytes) const
 {
     const auto guard = lock();
@@ -96,7 +103,9 @@ bool MorvaEmulator::restarted() const
 bool MorvaEmulator::bytesFaultPending() const
 {
     const auto guard = lock();
-    return faults_.lostByte != MorvaFaults::kNever || faults_.doubledByte != MorvaFaults::kNever;
+    return std::ranges::any_of(
+        std::array{faults_.lostByte, faults_.doubledByte, faults_.flippedByte, faults_.garbageAtByte},
+        [](qint64 at) { return at != MorvaFaults::kNever; });
 }
 
 QByteArray MorvaEmulator::record(int index, Complex reference, Complex reflected, Complex transmitted)
@@ -125,11 +134,16 @@ QByteArray MorvaEmulator::receive(const QByteArray& bytes)
         input_.remove(0, frame.size());
         reply += execute(frame);
     }
-    return reply;
+    return send(reply);
 }
 
-/// Sends what it can of the records that were asked for.
 QByteArray MorvaEmulator::produce()
+{
+    return send(fifoBytes());
+}
+
+/// What it can of the records that were asked for.
+QByteArray MorvaEmulator::fifoBytes()
 {
     const qint64 due = std::min(bytesAsked_, stallOver_ ? MorvaFaults::kNever : faults_.stallAtByte) - bytesSent_;
     for (int i = 0; i < kMeasurementsPerTurn && fifo_.size() < due; ++i) {
@@ -140,13 +154,44 @@ QByteArray MorvaEmulator::produce()
     QByteArray bytes = fifo_.left(std::max<qint64>(due, 0));
     fifo_.remove(0, bytes.size());
     const qint64 first = std::exchange(bytesSent_, bytesSent_ + bytes.size());
-    if (faults_.lostByte >= first && faults_.lostByte < bytesSent_)
-        bytes.remove(std::exchange(faults_.lostByte, MorvaFaults::kNever) - first, 1);
-    if (faults_.doubledByte >= first && faults_.doubledByte < bytesSent_) {
-        const qint64 at = std::exchange(faults_.doubledByte, MorvaFaults::kNever) - first;
-        bytes.insert(at, bytes[at]);
-    }
+    spoilOnce(bytes, first);
     return bytes;
+}
+
+QByteArray MorvaEmulator::send(const QByteArray& bytes)
+{
+    if (linePiece_ == 0)
+        return std::exchange(line_, {}) + bytes;
+    if (line_.isEmpty() && !bytes.isEmpty()) {
+        lineClock_.start();
+        lineSent_ = 0;
+    }
+    line_ += bytes;
+    // The first piece leaves at once, each further one a millisecond after the one before.
+    const qint64 due = (lineClock_.nsecsElapsed() / 1'000'000 + 1) * linePiece_ - lineSent_;
+    const QByteArray piece = line_.first(std::clamp<qint64>(due, 0, line_.size()));
+    line_.remove(0, piece.size());
+    lineSent_ += piece.size();
+    return piece;
+}
+
+/// The faults on the line, each once, at the position that they name among the records of a sweep. `bytes` lie at
+/// `first` and on.
+void MorvaEmulator::spoilOnce(QByteArray& bytes, qint64 first)
+{
+    const auto take = [&](qint64& at) {
+        if (at < first || at >= first + bytes.size())
+            return qsizetype(-1);
+        return qsizetype(std::exchange(at, MorvaFaults::kNever) - first);
+    };
+    if (const qsizetype at = take(faults_.lostByte); at >= 0)
+        bytes.remove(at, 1);
+    if (const qsizetype at = take(faults_.doubledByte); at >= 0)
+        bytes.insert(at, bytes[at]);
+    if (const qsizetype at = take(faults_.flippedByte); at >= 0)
+        bytes[at] = char(bytes[at] ^ 0x5A);
+    if (const qsizetype at = take(faults_.garbageAtByte); at >= 0)
+        bytes.insert(at, faults_.garbage);
 }
 
 QByteArray MorvaEmulator::execute(const QByteArray& frame)
@@ -171,7 +216,7 @@ QByteArray MorvaEmulator::execute(const QByteArray& frame)
         return {};
     stallOver_ = bytesSent_ >= faults_.stallAtByte;
     bytesAsked_ += quint8(frame[2]) * kRecordBytes;
-    return produce();
+    return fifoBytes();
 }
 
 QByteArray MorvaEmulator::writeRegister(int address, const QByteArray& value)

@@ -4,6 +4,8 @@
 #include "tests/support/measurement_rig.h"
 #include "tests/support/pacer.h"
 
+#include <QElapsedTimer>
+
 #include <array>
 #include <limits>
 
@@ -31,9 +33,13 @@ struct MorvaFaults
     qint64 pointLimit = kNever;
     /// Once in a sweep, after so many bytes, the FIFO holds the rest back until it is read again.
     qint64 stallAtByte = kNever;
-    /// Once, the byte that lies so far into a sweep's records is lost on the line, or sent twice.
+    /// Once, the byte that lies so far into a sweep's records is lost on the line, sent twice or changed, or
+    /// `garbage` goes out just before it.
     qint64 lostByte = kNever;
     qint64 doubledByte = kNever;
+    qint64 flippedByte = kNever;
+    qint64 garbageAtByte = kNever;
+    QByteArray garbage = {};
     /// From so many flashed bytes on, INDICATE is answered with `wrongReply`, which may be empty. 0: always.
     qint64 wrongReplyFromByte = kNever;
     QByteArray wrongReply = {};
@@ -54,6 +60,9 @@ public:
 
     void setFaults(MorvaFaults faults);
     void setPacing(double msPerPoint);
+    /// Sends everything in pieces of so many bytes, one piece a millisecond, as a serial line or a USB link does
+    /// (115200 baud carries about 12 bytes a millisecond, a full-speed USB link 64). 0 sends each reply whole.
+    void setLinePacing(int bytesPerMs);
 
     quint64 registerValue(int address, int bytes = 1) const;
     /// What the bootloader has written, from the start of the application's flash on.
@@ -61,7 +70,7 @@ public:
     int flashedChunks() const;
     /// Whether the bootloader was told to restart. The device then runs its application.
     bool restarted() const;
-    /// Whether the lost or doubled byte is still to come.
+    /// Whether the lost, doubled or changed byte or the garbage is still to come.
     bool bytesFaultPending() const;
 
     /// A FIFO record with a valid check byte. The waves are rounded to integers.
@@ -70,6 +79,10 @@ public:
 private:
     QByteArray receive(const QByteArray& bytes) override;
     QByteArray produce() override;
+    QByteArray fifoBytes();
+    /// What leaves now of the bytes queued on the line.
+    QByteArray send(const QByteArray& bytes);
+    void spoilOnce(QByteArray& bytes, qint64 first);
     QByteArray execute(const QByteArray& frame);
     QByteArray writeRegister(int address, const QByteArray& value);
     void writeFlash(const QByteArray& chunk);
@@ -80,6 +93,10 @@ private:
     MeasurementRig& rig_;
     MorvaFaults faults_;
     Pacer pacer_;
+    int linePiece_ = 0;
+    QByteArray line_;
+    QElapsedTimer lineClock_; ///< since the line began to carry what it holds
+    qint64 lineSent_ = 0;
     QByteArray registers_ = QByteArray(256 + 8, '\0');
     QByteArray input_;
 

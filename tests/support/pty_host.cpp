@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr int kPollMs = 2;
+// A paced emulator hands out a piece each millisecond.
+constexpr int kPollMs = 1;
 constexpr std::chrono::microseconds kFragmentPause(20);
 
 std::mutex pluggedMutex;

@@ -22,7 +22,7 @@ Collector::Collector(const Grid& grid)
 
 void Collector::add(const Record& record)
 {
-    if (record.fault == Record::Fault::Checksum) {
+    if (record.fault == Record::Fault::Checksum || record.fault == Record::Fault::Unaligned) {
         ++tally_.badRecords;
         return;
     }

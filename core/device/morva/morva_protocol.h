@@ -9,6 +9,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <utility>
 
 namespace morva {
 
@@ -98,7 +99,8 @@ std::optional<Grid> planGrid(double startHz, double stopHz, int points, int maxP
 /// One measurement from the data FIFO.
 struct Record
 {
-    enum class Fault { None, Checksum, ZeroReference };
+    /// `Unaligned`: it checks, but no record beside it in the stream confirms its place there.
+    enum class Fault { None, Checksum, ZeroReference, Unaligned };
 
     Fault fault = Fault::None;
     quint8 checkByte = 0;
@@ -107,19 +109,50 @@ struct Record
     Complex s21;
 };
 
-/// Cuts the FIFO's bytes into records, wherever the reads happen to end.
+/// Cuts the FIFO's bytes into records, wherever the reads happen to end, and finds the records again after bytes
+/// were lost or gained on the way. A check byte alone passes one record in 256 that is read out of place, so a record
+/// counts only once the record beside it follows it in the device's order.
 class RecordStream
 {
 public:
-    /// The records that `bytes` complete.
+    /// The device's grid has `points` indices, after the last of which it begins again; 0: it never wraps.
+    explicit RecordStream(int points = 0);
+
+    /// The records that `bytes` complete and confirm, in order, with those that fail their check or confirmation.
     QList<Record> feed(const QByteArray& bytes);
     /// The bytes that are still needed for so many records.
-    int bytesFor(int records) const { return records * kRecordBytes - int(incomplete_.size()); }
-    /// Drops the incomplete record, for bytes that start on a record boundary.
-    void restart();
+    int bytesFor(int records) const;
+    /// Whether bytes have been lost or gained since the last call, so that more may still be on the way.
+    bool takeMisalignment() { return std::exchange(misaligned_, false); }
+    /// For a line that has gone quiet: the next byte begins a record. Returns the records that this leaves unconfirmed.
+    QList<Record> restart();
+    /// Records' worth of bytes fed so far.
+    qint64 recordsReceived() const { return received_ / kRecordBytes; }
 
 private:
-    QByteArray incomplete_;
+    enum class Verdict { Confirmed, Refuted, Undecided };
+
+    int following(int index) const;
+    Verdict confirmsAt(qsizetype at) const;
+    bool findAlignment(qsizetype& at);
+    void accept(const Record& record, qsizetype end, QList<Record>& out);
+    void dropPending(QList<Record>& out);
+
+    int points_ = 0;
+    QByteArray buffer_; ///< from the next record, or the next place to search, on
+    qint64 received_ = 0;
+    bool searching_ = false;
+    bool misaligned_ = false;
+    std::optional<int> previous_; ///< the index of the record just before `buffer_`, which checked
+    bool previousConfirmed_ = false;
+    QList<Record> pending_; ///< just before `buffer_`, all of one index, waiting for the next one
+    /// The last record that checked: its index and where in the stream it ended.
+    struct Anchor
+    {
+        int index = 0;
+        qint64 end = 0;
+    };
+    std::optional<Anchor> anchor_;
 };
 
 } // namespace morva

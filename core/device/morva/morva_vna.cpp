@@ -38,6 +38,12 @@ constexpr int kMaxEmptyReads = 12;
 constexpr int kCwBlockRecords = 8;
 constexpr int kMaxCwEmptyReads = 4;
 
+/// A line that delivers nothing for this long has delivered the whole reply. A USB link delivers every
+/// millisecond, a serial line without a pause.
+constexpr int kQuietMs = 5;
+constexpr int kDrainBytes = 4096;
+constexpr int kMaxDrains = 16;
+
 constexpr int kTraceAfterMs = 150;
 constexpr int kTraceLength = 512;
 
@@ -315,26 +321,39 @@ void MorvaVna::program(const Grid& grid)
 QList<Record> MorvaVna::readRecords(RecordStream& stream, int count, int timeoutMs, QString* error)
 {
     link_.write(frame(Opcode::ReadFifo, Register::DataFifo, count));
-    const QList<Record> records = stream.feed(link_.readExactly(stream.bytesFor(count), timeoutMs, error));
-    if (!records.isEmpty() && records.last().fault == Record::Fault::Checksum) {
-        // A byte lost or gained on the way shifts every record after it. The next reply begins a record.
-        stream.restart();
-        link_.discardInput();
-    }
-    mutableStats().records += records.size();
+    const qint64 receivedBefore = stream.recordsReceived();
+    QList<Record> records = stream.feed(link_.readExactly(stream.bytesFor(count), timeoutMs, error));
+    if (stream.takeMisalignment())
+        records += drainUntilQuiet(stream);
+    mutableStats().records += stream.recordsReceived() - receivedBefore;
     mutableStats().badChecksums += std::ranges::count(records, Record::Fault::Checksum, &Record::fault);
+    return records;
+}
+
+/// A byte lost or gained on the way leaves the end of the reply unknown, and gained ones may still be on their way.
+/// Once the line is quiet, the next reply begins a record.
+QList<Record> MorvaVna::drainUntilQuiet(RecordStream& stream)
+{
+    QList<Record> records;
+    for (int drains = 0; drains < kMaxDrains; ++drains) {
+        const QByteArray bytes = link_.readExactly(kDrainBytes, kQuietMs);
+        if (bytes.isEmpty())
+            break;
+        records += stream.feed(bytes);
+    }
+    records += stream.restart();
     return records;
 }
 
 /// Drains the FIFO until every point is placed or more reads are unlikely to help. False when the sweep was
 /// cancelled or the port has gone.
-bool MorvaVna::collect(Collector& collector, QString* error)
+bool MorvaVna::collect(Collector& collector, int points, QString* error)
 {
     const Collector::Tally& tally = collector.tally();
     const int maxReads = 4 * ((collector.missing() + kBlockRecords - 1) / kBlockRecords) + 4;
     QElapsedTimer clock;
     clock.start();
-    RecordStream stream;
+    RecordStream stream(points);
     QString trace;
 
     for (int reads = 0, emptyReads = 0; collector.missing() > 0 && emptyReads < kMaxEmptyReads; ++reads) {
@@ -372,7 +391,7 @@ Sweep MorvaVna::sweepLinear(const Grid& grid, QString* error)
     clock.start();
     program(grid);
     Collector collector(grid);
-    if (!collect(collector, error))
+    if (!collect(collector, grid.points, error))
         return {};
 
     collector.fillGaps();
@@ -392,7 +411,7 @@ Sweep MorvaVna::sweepCw(const Grid& grid, QString* error)
     QElapsedTimer clock;
     clock.start();
     program({grid.firstHz, 0, 1});
-    RecordStream stream;
+    RecordStream stream(1);
     Sweep result;
     result.reserve(grid.points);
     QString timeoutText;

@@ -53,7 +53,8 @@ private:
 
     void program(const morva::Grid& grid);
     QList<morva::Record> readRecords(morva::RecordStream& stream, int count, int timeoutMs, QString* error = nullptr);
-    bool collect(morva::Collector& collector, QString* error);
+    QList<morva::Record> drainUntilQuiet(morva::RecordStream& stream);
+    bool collect(morva::Collector& collector, int points, QString* error);
     Sweep sweepLinear(const morva::Grid& grid, QString* error);
     Sweep sweepCw(const morva::Grid& grid, QString* error);
 

@@ -62,16 +62,22 @@ TEST(MorvaProtocol, DecodesRecordsWhereverTheReadsEnd)
 {
     const QByteArray good =
         QByteArray::fromHex("e8030000 00000000 f4010000 00000000 fa000000 00000000 0700 0000000000 6e");
-    const QByteArray bytes = good + QByteArray(31, '\0') + '\x3D' + good.chopped(1) + '\x6F';
+    // Index 8 with a zero reference, then index 9 with a wrong check byte.
+    QByteArray zero(32, '\0');
+    zero[24] = 8;
+    zero[31] = char(0x95);
+    QByteArray broken = good;
+    broken[24] = 9;
+    const QByteArray bytes = good + zero + broken;
     for (int cut = 0; cut <= bytes.size(); ++cut) {
         RecordStream stream;
         QList<Record> records = stream.feed(bytes.first(cut));
-        EXPECT_EQ(stream.bytesFor(3 - records.size()), bytes.size() - cut);
+        EXPECT_EQ(stream.bytesFor(3 - cut / 32), bytes.size() - cut);
         records += stream.feed(bytes.sliced(cut));
         ASSERT_EQ(records.size(), 3);
         EXPECT_EQ(std::tuple(records[0].fault, records[0].index, records[0].s11, records[0].s21),
                   std::tuple(Record::Fault::None, 7, 0.5, 0.25));
-        EXPECT_EQ(records[1].fault, Record::Fault::ZeroReference);
+        EXPECT_EQ(std::tuple(records[1].fault, records[1].index), std::tuple(Record::Fault::ZeroReference, 8));
         EXPECT_EQ(records[2].fault, Record::Fault::Checksum);
     }
 }

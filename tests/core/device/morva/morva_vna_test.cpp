@@ -6,6 +6,10 @@
 #include "tests/support/pty_host.h"
 #include "tests/support/wait.h"
 
+#include <QRegularExpression>
+#include <QSet>
+#include <QtEndian>
+
 using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -233,11 +237,159 @@ TEST(MorvaSweep, FindsTheRecordsAgainAfterAByteIsLostOrDoubled)
         const Sweep faulted = bench.sweep(1e6, 1e7, kPoints);
         EXPECT_EQ(bench.error, "");
         EXPECT_FALSE(bench.emulator.bytesFaultPending());
-        const int wrong = wrongPoints(faulted, expected);
-        EXPECT_GE(wrong, 1);
-        EXPECT_LE(wrong, 16);
+        EXPECT_LE(wrongPoints(faulted, expected), 16);
         EXPECT_LT(largestError(bench.sweep(1e6, 1e7, kPoints), expected), kExact);
     }
+}
+
+/// The points that the interpolation warnings of `log` name, and how many points they say were filled.
+std::pair<int, QSet<int>> interpolatedPoints(const LogCapture& log)
+{
+    static const QRegularExpression warning(R"(^MorvaVNA sweep: interpolated (\d+) of \d+ points \(idx ([\d ]*)\)$)");
+    int filled = 0;
+    QSet<int> named;
+    for (const QString& line : log.lines(LogLevel::Warning)) {
+        if (const QRegularExpressionMatch match = warning.match(line); match.hasMatch()) {
+            filled += match.captured(1).toInt();
+            for (const QString& index : match.captured(2).split(' ', Qt::SkipEmptyParts))
+                named.insert(index.toInt());
+        }
+    }
+    return {filled, named};
+}
+
+std::string listed(const QSet<int>& indices)
+{
+    QList<int> sorted(indices.begin(), indices.end());
+    std::ranges::sort(sorted);
+    std::string text;
+    for (const int index : sorted)
+        text += std::to_string(index) + ' ';
+    return text;
+}
+
+QSet<int> wrongIndices(const Sweep& actual, const Sweep& expected)
+{
+    QSet<int> wrong;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        if (i >= actual.size() || largestError({actual[i]}, {expected[i]}) > kExact)
+            wrong.insert(int(i));
+    }
+    return wrong;
+}
+
+/// The byte at `offset` in the record of a sweep with this index.
+constexpr qint64 byteOf(int record, int offset)
+{
+    return qint64(record) * 32 + offset;
+}
+
+/// The check byte of the fold over the first 31 bytes.
+quint8 checkByte(const QByteArray& record)
+{
+    quint8 check = 0x46;
+    for (int i = 0; i < 31; ++i)
+        check = quint8(check ^ (2 * check + 1) ^ quint8(record[i]));
+    return check;
+}
+
+/// Makes the first byte of record 1 the check byte of record 0 with its byte at `lost` missing, so that record 0 read
+/// one byte off still checks. Record 1 keeps its values, through a slightly other reference.
+std::function<void(int, QByteArray&)> misreadRecordChecks(int lost)
+{
+    return [lost, first = QByteArray()](int index, QByteArray& records) mutable {
+        if (index == 0)
+            first = records.first(32);
+        if (index != 1 || first.isEmpty())
+            return;
+        const auto wave = [&records](int at) {
+            return Complex(qFromLittleEndian<qint32>(records.constData() + at),
+                           qFromLittleEndian<qint32>(records.constData() + at + 4));
+        };
+        const quint8 wanted = checkByte(QByteArray(first).remove(lost, 1));
+        Complex reference = wave(0);
+        reference += double(quint8(wanted - quint8(records[0])));
+        records = MorvaEmulator::record(1, reference, wave(8) / wave(0) * reference, wave(16) / wave(0) * reference);
+    };
+}
+
+struct LineFault
+{
+    const char* what;
+    MorvaFaults faults;
+};
+
+/// Replies of 16 records: record 111 ends a block and 112 begins the next, 200 is the last of 201.
+const LineFault kLineFaults[] = {
+    {"lost in the wave of the first record", {.lostByte = byteOf(0, 5)}},
+    {"lost in the first record", {.lostByte = byteOf(0, 20)}},
+    {"lost in the first record, which still checks when read one byte off",
+     {.tamper = misreadRecordChecks(9), .lostByte = byteOf(0, 9)}},
+    {"lost at the end of a block", {.lostByte = byteOf(111, 20)}},
+    {"lost at the start of a block", {.lostByte = byteOf(112, 0)}},
+    {"lost in the last record", {.lostByte = byteOf(200, 3)}},
+    {"doubled in the first record", {.doubledByte = byteOf(0, 0)}},
+    {"doubled at the end of a block", {.doubledByte = byteOf(111, 31)}},
+    {"doubled at the start of a block", {.doubledByte = byteOf(112, 0)}},
+    {"doubled in the last record", {.doubledByte = byteOf(200, 10)}},
+    {"flipped in the index of the first record", {.flippedByte = byteOf(0, 24)}},
+    {"flipped at the end of a block", {.flippedByte = byteOf(111, 5)}},
+    {"flipped in the check byte at the start of a block", {.flippedByte = byteOf(112, 31)}},
+    {"flipped in the last record", {.flippedByte = byteOf(200, 0)}},
+    {"1 garbage byte before the first record", {.garbageAtByte = byteOf(0, 0), .garbage = randomBytes(1)}},
+    {"17 garbage bytes at the end of a block", {.garbageAtByte = byteOf(111, 16), .garbage = randomBytes(17)}},
+    {"40 garbage bytes between two blocks", {.garbageAtByte = byteOf(112, 0), .garbage = randomBytes(40)}},
+    {"30 garbage bytes in the middle of a block", {.garbageAtByte = byteOf(120, 10), .garbage = randomBytes(30)}},
+    {"33 zero bytes in the middle of a block", {.garbageAtByte = byteOf(121, 2), .garbage = QByteArray(33, '\0')}},
+    {"40 garbage bytes in the last record", {.garbageAtByte = byteOf(200, 20), .garbage = randomBytes(40, 2)}},
+    {"garbage in record 10 and a byte lost in record 130",
+     {.lostByte = byteOf(130, 7), .garbageAtByte = byteOf(10, 12), .garbage = randomBytes(25, 3)}},
+};
+
+/// Bytes per millisecond on the line; 0 hands each reply over whole.
+class MorvaSweepAtPace : public testing::TestWithParam<int>
+{
+};
+INSTANTIATE_TEST_SUITE_P(LinePaces, MorvaSweepAtPace, testing::Values(0, 12, 64),
+                         [](const auto& pace) { return "bytesPerMs" + std::to_string(pace.param); });
+
+TEST_P(MorvaSweepAtPace, ASpoiledRecordCostsAFewNamedPointsAndNothingAfterIt)
+{
+    constexpr int kPoints = 201;
+    for (const auto& [what, faults] : kLineFaults) {
+        SCOPED_TRACE(what);
+        // Short time-outs, since a reply that lost a byte is waited for until its time is up.
+        Bench bench({}, 0.25);
+        ASSERT_TRUE(bench.open());
+        bench.emulator.setLinePacing(GetParam());
+        const Sweep expected = bench.expected(1e6, 1e7, kPoints);
+        const LogCapture log;
+        bench.emulator.setFaults(faults);
+        const Sweep faulted = bench.sweep(1e6, 1e7, kPoints);
+        EXPECT_EQ(bench.error, "");
+        EXPECT_FALSE(bench.emulator.bytesFaultPending());
+
+        const auto [filled, named] = interpolatedPoints(log);
+        EXPECT_LE(filled, 16);
+        const QSet<int> wrong = wrongIndices(faulted, expected);
+        EXPECT_TRUE(named.contains(wrong)) << "wrong " << listed(wrong) << ", interpolated " << listed(named);
+        EXPECT_LT(largestError(bench.sweep(1e6, 1e7, kPoints), expected), kExact);
+    }
+}
+
+TEST(MorvaSweep, ALargestSweepNamesThePointsThatItFills)
+{
+    constexpr int kPoints = 65535;
+    Bench bench({}, 0.25);
+    ASSERT_TRUE(bench.open());
+    const Sweep expected = bench.expected(1e6, 1e5, kPoints);
+    const LogCapture log;
+    bench.emulator.setFaults({.lostByte = byteOf(1490, 9), .flippedByte = byteOf(5, 2)});
+    const QSet<int> wrong = wrongIndices(bench.sweep(1e6, 1e5, kPoints), expected);
+    EXPECT_EQ(bench.error, "");
+    const auto [filled, named] = interpolatedPoints(log);
+    EXPECT_LE(filled, 16);
+    EXPECT_TRUE(named.contains(wrong)) << "wrong " << listed(wrong) << ", interpolated " << listed(named);
 }
 
 TEST(MorvaSweep, WaitsForASlowDevice)
