@@ -25,12 +25,16 @@ public:
         setObjectName("bigButton");
         setTranslatedText(this, englishTitle);
         setCheckable(true);
-        setMinimumHeight(kMinButtonHeightPx);
         setMaximumHeight(kButtonHeightPx);
         setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     }
 
     QSize sizeHint() const override { return QPushButton::sizeHint().expandedTo({0, kButtonHeightPx}); }
+    /// Never lower than its text and the style's padding need, which cut the descenders at the least height alone.
+    QSize minimumSizeHint() const override
+    {
+        return {QPushButton::minimumSizeHint().width(), std::max(kMinButtonHeightPx, QPushButton::sizeHint().height())};
+    }
 };
 
 } // namespace

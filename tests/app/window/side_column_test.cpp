@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
 
@@ -143,6 +144,27 @@ TEST(SideColumn, ClipsNoTitleInAnyLanguage)
         const auto fits = [](const QPushButton* button) { return button->width() >= button->sizeHint().width(); };
         EXPECT_TRUE(waitUntil([&] { return std::ranges::all_of(sideButtons(rig), fits); }))
             << qPrintable(language.code);
+    }
+}
+
+TEST(SideColumn, ClipsNoTitleInTheLowestWindow)
+{
+    const WindowRig rig;
+    rig.window().resize(rig.window().width(), 1);
+    // The style's padding leaves the text only part of a button's height.
+    const auto textFits = [](const QPushButton* button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect text = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return text.height() >= button->fontMetrics().height();
+    };
+    for (const LanguageInfo& language : languageTable()) {
+        rig.get<Appearance>().setUiLanguage(language.code);
+        EXPECT_TRUE(waitUntil([&] {
+            return rig.window().height() == rig.window().minimumHeight() &&
+                   std::ranges::all_of(sideButtons(rig), textFits);
+        })) << qPrintable(language.code)
+            << ": window " << rig.window().height() << " high, buttons " << sideButtons(rig).first()->height();
     }
 }
 
