@@ -3,6 +3,9 @@
 #include "tests/support/testbed/testbed.h"
 #include "tests/system/desktop.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <csignal>
 #include <cstdio>
 
@@ -23,11 +26,19 @@ QProcessEnvironment programEnvironment(const Desktop& desktop, const QString& au
     return environment;
 }
 
+/// Where a serial port's lock may be: Qt takes the first of these folders that it may write to.
+QStringList lockFolders()
+{
+    return {"/var/lock", "/etc/locks",        "/var/spool/locks", "/var/spool/uucp", "/tmp",
+            "/var/tmp",  "/var/lock/lockdev", "/run/lock",        QDir::tempPath()};
+}
+
 } // namespace
 
 Program::Program(const Desktop& desktop, const QStringList& arguments, const QString& autoConnect)
     : desktop_(desktop)
     , process_(QUARLYN_PROGRAM, arguments, programEnvironment(desktop, autoConnect))
+    , pid_(process_.processId())
 {
 }
 
@@ -61,6 +72,7 @@ void Program::kill()
     process_.awaitEnd();
     EXPECT_EQ(process_.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(process_.exitCode(), SIGKILL);
+    removeItsLocks();
 }
 
 void Program::killWhenAFileReaches(qint64 bytes)
@@ -74,4 +86,18 @@ void Program::expectKilledWhileWriting()
     process_.awaitEnd();
     EXPECT_EQ(process_.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(process_.exitCode(), SIGXFSZ);
+    removeItsLocks();
+}
+
+void Program::removeItsLocks() const
+{
+    // A lock file's first lines are the process id and the program's name.
+    const QByteArray owner = QByteArray::number(pid_) + "\nquarlyn\n";
+    for (const QString& folder : lockFolders()) {
+        for (const QFileInfo& lock : QDir(folder).entryInfoList({"LCK..*"}, QDir::Files | QDir::Hidden)) {
+            QFile file(lock.filePath());
+            if (file.open(QIODevice::ReadOnly) && file.read(owner.size()) == owner)
+                file.remove();
+        }
+    }
 }

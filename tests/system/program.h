@@ -31,7 +31,12 @@ public:
     void expectKilledWhileWriting();
 
 private:
+    /// A killed program leaves the lock files of the serial ports that it had open, which would pile up in the
+    /// system's lock folder. Removes those that name this run, and no other process's.
+    void removeItsLocks() const;
+
     const Desktop& desktop_;
     ChildProcess process_;
+    const qint64 pid_;
     QByteArray errors_;
 };
