@@ -24,9 +24,12 @@ public:
     void popUpBeside(const QWidget* button);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString englishTitle_;
     QVBoxLayout* content_;
+    /// Shown again and not yet checked against where the X server shows it.
+    bool placePending_ = false;
 };

@@ -6,8 +6,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMainWindow>
@@ -15,12 +18,15 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include <gmock/gmock.h>
+#include <sys/types.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -114,6 +120,124 @@ void expectEveryListAtItsBox(const WindowRig& rig, const QString& panelTitle, co
     }
 }
 
+/// The window manager that the desktop tests start beside them: a child process of this one.
+pid_t windowManager()
+{
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const pid_t pid = entry.toInt(&isPid);
+        QFile stat("/proc/" + entry + "/stat");
+        if (!isPid || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...
+        const QByteArray line = stat.readAll();
+        const qsizetype commEnd = line.lastIndexOf(')');
+        const QList<QByteArray> rest = line.mid(commEnd + 2).split(' ');
+        if (line.mid(line.indexOf('(') + 1, commEnd - line.indexOf('(') - 1) == "openbox" && rest.size() > 1 &&
+            rest[1].toInt() == getpid())
+            return pid;
+    }
+    throw std::runtime_error("No window manager runs beside the tests");
+}
+
+/// Plays a window manager that is slow to confirm a window's place: stops it as soon as the window is mapped, and
+/// holds back whatever confirmation it had sent by then, until it goes out of scope.
+class LateWindowManager : public QAbstractNativeEventFilter
+{
+public:
+    explicit LateWindowManager(const QWidget& window)
+        : pid_(windowManager())
+        , window_(static_cast<xcb_window_t>(window.winId()))
+    {
+        qApp->installNativeEventFilter(this);
+    }
+    ~LateWindowManager() override
+    {
+        qApp->removeNativeEventFilter(this);
+        if (stopped_)
+            kill(pid_, SIGCONT);
+    }
+    Q_DISABLE_COPY_MOVE(LateWindowManager)
+
+    /// Waits until the window manager is stopped and all that it sent has been handled (and held back).
+    bool stopped() const
+    {
+        return waitUntil([&] { return stopped_ && markersSeen_ == 1; });
+    }
+
+    /// Waits until the program has handled everything that the X server sent it so far.
+    bool caughtUp()
+    {
+        const uint32_t sent = sendMarker();
+        return waitUntil([&] { return markersSeen_ == sent; });
+    }
+
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int type = event->response_type & 0x7f;
+        const bool sent = event->response_type & 0x80;
+        if (type == XCB_MAP_NOTIFY && reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window_ &&
+            !stopped_) {
+            kill(pid_, SIGSTOP);
+            stopped_ = true;
+            // Whatever the window manager sent lies before this marker, and whatever the program sends comes after.
+            sendMarker();
+        } else if (stopped_ && markersSeen_ == 0 && type == XCB_CONFIGURE_NOTIFY && sent &&
+                   reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == window_) {
+            return true;
+        } else if (type == XCB_CLIENT_MESSAGE) {
+            const auto* marker = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if (marker->window == window_ && marker->type == XCB_ATOM_NOTICE) {
+                markersSeen_ = marker->data.data32[0];
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    uint32_t sendMarker()
+    {
+        xcb_client_message_event_t marker{};
+        marker.response_type = XCB_CLIENT_MESSAGE;
+        marker.format = 32;
+        marker.window = window_;
+        marker.type = XCB_ATOM_NOTICE;
+        marker.data.data32[0] = ++markersSent_;
+        xcb_send_event(server(), 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&marker));
+        xcb_flush(server());
+        return markersSent_;
+    }
+
+    pid_t pid_;
+    xcb_window_t window_;
+    bool stopped_ = false;
+    uint32_t markersSent_ = 0;
+    uint32_t markersSeen_ = 0;
+};
+
+/// A bare window with a side column of one button, and a panel with one list, in the plain style.
+struct PanelBesideWindow
+{
+    PanelBesideWindow()
+    {
+        qApp->setStyleSheet({}); // which the window rig leaves behind
+        auto* layout = new QHBoxLayout(&window);
+        layout->addStretch(1);
+        layout->addWidget(column);
+        window.resize(600, 400);
+        window.show();
+        panel.form().add(box);
+    }
+
+    QWidget window{nullptr, Qt::FramelessWindowHint};
+    QWidget* column = new QWidget;
+    QPushButton* button = new QPushButton("Panel", column);
+    PanelWindow panel{"Panel", &window};
+    QComboBox* box = makeCombo({{"One", 1}, {"Two", 2}});
+};
+
 } // namespace
 
 TEST(PopUps, OpenAtTheirBoxAfterEachSwitchOfThemeOrLanguage)
@@ -143,19 +267,13 @@ TEST(PopUps, OpenAtTheirBoxAfterEachSwitchOfThemeOrLanguage)
 
 TEST(PopUps, APanelShownAgainElsewhereOpensItsListsAtTheirBox)
 {
-    qApp->setStyleSheet({}); // which the window rig leaves behind
-    QWidget window(nullptr, Qt::FramelessWindowHint);
-    auto* layout = new QHBoxLayout(&window);
-    auto* column = new QWidget;
-    auto* button = new QPushButton("Panel", column);
-    layout->addStretch(1);
-    layout->addWidget(column);
-    window.resize(600, 400);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.windowHandle()->isExposed(); }));
-    PanelWindow panel("Panel", &window);
-    QComboBox* box = makeCombo({{"One", 1}, {"Two", 2}});
-    panel.form().add(box);
+    PanelBesideWindow rig;
+    ASSERT_TRUE(waitUntil([&] { return rig.window.windowHandle()->isExposed(); }));
+    QWidget& window = rig.window;
+    QWidget* column = rig.column;
+    QPushButton* button = rig.button;
+    PanelWindow& panel = rig.panel;
+    QComboBox* box = rig.box;
 
     for (int round = 0; round < 6; ++round) {
         // Closed and opened again at once, the panel's window is framed anew while its move is still on the way.
@@ -174,5 +292,48 @@ TEST(PopUps, APanelShownAgainElsewhereOpensItsListsAtTheirBox)
             << round << ": list at " << onScreen(list).x() << "," << onScreen(list).y() << ", box at "
             << onScreen(*box).x() << "," << onScreen(*box).y();
         box->hidePopup();
+    }
+}
+
+TEST(PopUps, APanelShownAgainOpensItsListsAtTheirBoxBeforeTheWindowManagerConfirmsItsPlace)
+{
+    PanelBesideWindow rig;
+    ASSERT_TRUE(waitUntil([&] { return rig.window.windowHandle()->isExposed(); }));
+    QWidget& window = rig.window;
+    QWidget* column = rig.column;
+    QPushButton* button = rig.button;
+    PanelWindow& panel = rig.panel;
+    QComboBox* box = rig.box;
+    panel.popUpBeside(button);
+
+    // Moved while hidden and shown again, the panel is framed anew. Whether Qt reads its place from the new frame
+    // before the window manager has placed that frame depends on how the processes are scheduled, hence the rounds:
+    // without the program setting its belief right, 3 to 13 of the 20 opened their list at the screen's corner.
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        const QPoint to(100 + 20 * round, 50 + 10 * round);
+        window.move(to);
+        ASSERT_TRUE(waitUntil([&] { return standsAt(window, to); })) << round << ": " << whereIs(window, to);
+        panel.hide();
+        ASSERT_TRUE(waitUntil([&] { return !mapped(panel); }));
+        LateWindowManager windowManager(panel);
+        panel.popUpBeside(button);
+        ASSERT_TRUE(windowManager.stopped());
+        const QPoint place = panelPosition(panel.size(), QPoint(onScreen(*column).x(), onScreen(*button).y()),
+                                           window.screen()->availableGeometry());
+        if (!mapped(panel) || onScreen(panel).topLeft() != place)
+            continue; // stopped before it placed the frame: the user does not see the panel in place either
+        // A click on the shown panel comes after its first paint, and what the program asked of the X server then.
+        ASSERT_TRUE(waitUntil([&] { return panel.windowHandle()->isExposed(); }));
+        ASSERT_TRUE(windowManager.caughtUp());
+        const std::string where = whereIs(panel, place);
+        box->showPopup();
+        QWidget& list = *box->view()->window();
+        ASSERT_TRUE(waitUntil([&] { return list.isVisible() && mapped(list); }));
+        EXPECT_TRUE(opensAt(onScreen(list), onScreen(*box)))
+            << round << ": " << where << "; list at " << onScreen(list).x() << "," << onScreen(list).y() << ", box at "
+            << onScreen(*box).x() << "," << onScreen(*box).y();
+        box->hidePopup();
+        ASSERT_TRUE(waitUntil([&] { return !list.isVisible(); }));
     }
 }
