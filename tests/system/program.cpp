@@ -75,6 +75,11 @@ void Program::kill()
     removeItsLocks();
 }
 
+void Program::signal(int number)
+{
+    ASSERT_EQ(::kill(pid_t(pid_), number), 0);
+}
+
 void Program::killWhenAFileReaches(qint64 bytes)
 {
     const rlimit limit{rlim_t(bytes), rlim_t(bytes)};

@@ -24,6 +24,8 @@ public:
 
     /// Ends it at once, as the system does to a program that hangs: it stores nothing more.
     void kill();
+    /// Asks it to end, as the system does at logout (SIGTERM) or a terminal at Ctrl+C (SIGINT).
+    void signal(int number);
 
     /// From now on the system kills the program in the very write that would take any file beyond `bytes`.
     void killWhenAFileReaches(qint64 bytes);

@@ -1,7 +1,6 @@
 #include "core/settings/settings_store.h"
 #include "core/settings/stored_profiles.h"
 #include "tests/support/printers.h"
-#include "tests/support/testbed/testbed.h"
 #include "tests/system/desktop.h"
 #include "tests/system/program.h"
 
@@ -10,18 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-/// The program's environment, as `Program` makes it, on the testbed without devices.
-QProcessEnvironment programEnvironment(const Desktop& desktop)
-{
-    QProcessEnvironment environment = testbedEnvironment();
-    for (const QString& name : environment.keys()) {
-        if (name.startsWith("QUARLYN_"))
-            environment.remove(name);
-    }
-    environment.insert(desktop.environment());
-    return environment;
-}
 
 /// The system ends a program with SIGTERM at logout and shutdown, and a terminal with SIGINT at Ctrl+C.
 class QuitBySignal : public testing::TestWithParam<int>
@@ -32,7 +19,7 @@ protected:
 
 TEST_P(QuitBySignal, SavesWhatWasJustSetAndEndsWell)
 {
-    ChildProcess program(QUARLYN_PROGRAM, {}, programEnvironment(desktop));
+    Program program(desktop);
     desktop.click(kMainWindow, "Stimulus");
     desktop.fill("Stimulus", "Start (MHz)", "123");
     desktop.click(kMainWindow, "Files");
@@ -41,13 +28,8 @@ TEST_P(QuitBySignal, SavesWhatWasJustSetAndEndsWell)
     desktop.click(kMainWindow, "Calibrate");
     desktop.see("Calibrate", "Open");
 
-    ASSERT_EQ(::kill(pid_t(program.processId()), GetParam()), 0);
-    program.awaitEnd();
-    const QByteArray errors = program.readAllStandardError();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.constData();
-    EXPECT_EQ(program.exitCode(), 0);
-    for (const char* report : {"Sanitizer", "runtime error", "QObject::", "QThread"})
-        EXPECT_FALSE(errors.contains(report)) << report;
+    program.signal(GetParam());
+    program.expectCleanExit();
 
     const SettingsStore store;
     const Settings settings = loadProfile(store, storedActiveProfile(store), "en");
