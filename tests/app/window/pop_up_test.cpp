@@ -268,12 +268,8 @@ TEST(PopUps, OpenAtTheirBoxAfterEachSwitchOfThemeOrLanguage)
 TEST(PopUps, APanelShownAgainElsewhereOpensItsListsAtTheirBox)
 {
     PanelBesideWindow rig;
-    ASSERT_TRUE(waitUntil([&] { return rig.window.windowHandle()->isExposed(); }));
-    QWidget& window = rig.window;
-    QWidget* column = rig.column;
-    QPushButton* button = rig.button;
-    PanelWindow& panel = rig.panel;
-    QComboBox* box = rig.box;
+    auto& [window, column, button, panel, box] = rig;
+    ASSERT_TRUE(waitUntil([&] { return window.windowHandle()->isExposed(); }));
 
     for (int round = 0; round < 6; ++round) {
         // Closed and opened again at once, the panel's window is framed anew while its move is still on the way.
@@ -298,12 +294,8 @@ TEST(PopUps, APanelShownAgainElsewhereOpensItsListsAtTheirBox)
 TEST(PopUps, APanelShownAgainOpensItsListsAtTheirBoxBeforeTheWindowManagerConfirmsItsPlace)
 {
     PanelBesideWindow rig;
-    ASSERT_TRUE(waitUntil([&] { return rig.window.windowHandle()->isExposed(); }));
-    QWidget& window = rig.window;
-    QWidget* column = rig.column;
-    QPushButton* button = rig.button;
-    PanelWindow& panel = rig.panel;
-    QComboBox* box = rig.box;
+    auto& [window, column, button, panel, box] = rig;
+    ASSERT_TRUE(waitUntil([&] { return window.windowHandle()->isExposed(); }));
     panel.popUpBeside(button);
 
     // Moved while hidden and shown again, the panel is framed anew. Whether Qt reads its place from the new frame
