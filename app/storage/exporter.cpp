@@ -79,10 +79,12 @@ void Exporter::save(const QString& title, const QString& proposedName, const QSt
     if (path.isEmpty() || sweeps_.lastSweep().isEmpty())
         return;
     const FileText file = compose();
-    if (file.nonFiniteHz)
-        status_.warn(kNotANumber, {formatFrequency(*file.nonFiniteHz)});
-    else if (writeTextFile(window_, path, file.text, title))
+    if (file.nonFiniteHz) {
+        refuse(kNotANumber, *file.nonFiniteHz);
+    } else if (writeTextFile(window_, path, file.text, title)) {
         showSavedToast(window_, path);
+        withdrawRefusal();
+    }
 }
 
 void Exporter::autoSaveSweep()
@@ -96,7 +98,7 @@ void Exporter::autoSaveSweep()
     if (composed.nonFiniteHz) {
         // Continuous sweeping would repeat it several times a second.
         if (!autoSaveRefused_)
-            status_.warn(kAutoSaveNotANumber, {formatFrequency(*composed.nonFiniteHz)});
+            refuse(kAutoSaveNotANumber, *composed.nonFiniteHz);
         autoSaveRefused_ = true;
         return;
     }
@@ -110,10 +112,25 @@ void Exporter::autoSaveSweep()
         return;
     }
     const QByteArray bytes = composed.text.toUtf8();
-    if (file.write(bytes) == bytes.size() && file.commit())
+    if (file.write(bytes) == bytes.size() && file.commit()) {
         showSavedToast(window_, path);
-    else
+        withdrawRefusal();
+    } else
         logMessage(LogLevel::Error, QString("Auto-save failed: %1 (%2)").arg(path, file.errorString()));
+}
+
+void Exporter::refuse(const char* english, double nonFiniteHz)
+{
+    status_.warn(english, {formatFrequency(nonFiniteHz)});
+    refusalShown_ = status_.text();
+}
+
+/// A file has been saved since: the status line must not go on saying that none is.
+void Exporter::withdrawRefusal()
+{
+    if (!refusalShown_.isEmpty() && status_.text() == refusalShown_)
+        status_.clear();
+    refusalShown_.clear();
 }
 
 Exporter::FileText Exporter::touchstone(bool s2p) const

@@ -63,6 +63,8 @@ private:
 
     void save(const QString& title, const QString& proposedName, const QString& filter,
               const std::function<FileText()>& compose);
+    void refuse(const char* english, double nonFiniteHz);
+    void withdrawRefusal();
     FileText touchstone(bool s2p) const;
     FileText csv() const;
     QString effectivePrefix() const;
@@ -79,4 +81,5 @@ private:
     QDeadlineTimer autoSavePause_;
     int autoSaveCounter_ = 0;
     bool autoSaveRefused_ = false; ///< the last sweep that auto-save tried held a value that is not a number
+    QString refusalShown_;         ///< the refusal last put on the status line
 };

@@ -15,6 +15,7 @@
 
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -163,3 +164,31 @@ TEST(AutoSaveName, StaysInItsFolderWhateverThePrefix)
 }
 
 } // namespace
+
+TEST_F(ExporterTest, AGoodSaveAfterARefusalLeavesNoRefusalOnTheStatusLine)
+{
+    rig.connectSimulator();
+    rig.setStimulus(100, 200, 201);
+    rig.sweep();
+    typeLossBeyondAnyNumber();
+    rig.prompts.paths = {folder.filePath("a.s1p")};
+    rig.click("Files", "Save S1P");
+    ASSERT_TRUE(rig.status().startsWith("Not saved: "));
+
+    rig.type(rig.get<QDoubleSpinBox>("s11LossSpin"), "0");
+    rig.prompts.paths = {folder.filePath("a.s1p")};
+    rig.click("Files", "Save S1P");
+    ASSERT_THAT(rig.log(LogLevel::Info), Contains("Saved to " + QDir::toNativeSeparators(folder.filePath("a.s1p"))));
+    EXPECT_FALSE(rig.status().startsWith("Not saved: ")) << rig.status().toStdString();
+
+    // Auto-save, once it writes files again.
+    rig.prompts.paths = {folder.path()};
+    rig.click(rig.get<QCheckBox>("autoSaveCheck"));
+    typeLossBeyondAnyNumber();
+    rig.clickInHeader("Run");
+    ASSERT_TRUE(waitUntil([&] { return rig.status().startsWith("Auto-save skips"); }));
+    const qsizetype before = files().size();
+    rig.type(rig.get<QDoubleSpinBox>("s11LossSpin"), "0");
+    ASSERT_TRUE(waitUntil([&] { return files().size() > before; }));
+    EXPECT_FALSE(rig.status().startsWith("Auto-save skips")) << rig.status().toStdString();
+}
