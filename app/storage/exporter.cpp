@@ -115,8 +115,9 @@ void Exporter::autoSaveSweep()
     if (file.write(bytes) == bytes.size() && file.commit()) {
         showSavedToast(window_, path);
         withdrawRefusal();
-    } else
+    } else {
         logMessage(LogLevel::Error, QString("Auto-save failed: %1 (%2)").arg(path, file.errorString()));
+    }
 }
 
 void Exporter::refuse(const char* english, double nonFiniteHz)
