@@ -293,14 +293,16 @@ quint8 checkByte(const QByteArray& record)
     return check;
 }
 
-/// Makes the first byte of record 1 the check byte of record 0 with its byte at `lost` missing, so that record 0 read
-/// one byte off still checks. Record 1 keeps its values, through a slightly other reference.
-std::function<void(int, QByteArray&)> misreadRecordChecks(int lost)
+/// Makes the first byte of the measurement after `measurement` the check byte of `measurement` with its byte at `lost`
+/// missing, so that the record read one byte off still checks. The later record keeps its values, through a slightly
+/// other reference. Measurements are counted from the first one after the faults are set.
+std::function<void(int, QByteArray&)> misreadRecordChecks(int lost, int measurement = 0)
 {
-    return [lost, first = QByteArray()](int index, QByteArray& records) mutable {
-        if (index == 0)
+    return [lost, measurement, count = 0, first = QByteArray()](int index, QByteArray& records) mutable {
+        const int current = count++;
+        if (current == measurement)
             first = records.first(32);
-        if (index != 1 || first.isEmpty())
+        if (current != measurement + 1 || first.isEmpty())
             return;
         const auto wave = [&records](int at) {
             return Complex(qFromLittleEndian<qint32>(records.constData() + at),
@@ -309,7 +311,8 @@ std::function<void(int, QByteArray&)> misreadRecordChecks(int lost)
         const quint8 wanted = checkByte(QByteArray(first).remove(lost, 1));
         Complex reference = wave(0);
         reference += double(quint8(wanted - quint8(records[0])));
-        records = MorvaEmulator::record(1, reference, wave(8) / wave(0) * reference, wave(16) / wave(0) * reference);
+        records =
+            MorvaEmulator::record(index, reference, wave(8) / wave(0) * reference, wave(16) / wave(0) * reference);
     };
 }
 
@@ -374,6 +377,29 @@ TEST_P(MorvaSweepAtPace, ASpoiledRecordCostsAFewNamedPointsAndNothingAfterIt)
         const QSet<int> wrong = wrongIndices(faulted, expected);
         EXPECT_TRUE(named.contains(wrong)) << "wrong " << listed(wrong) << ", interpolated " << listed(named);
         EXPECT_LT(largestError(bench.sweep(1e6, 1e7, kPoints), expected), kExact);
+    }
+}
+
+TEST_P(MorvaSweepAtPace, AZeroSpanTakesNoMeasurementReadOutOfPlace)
+{
+    constexpr double kHz = 433e6;
+    // Every record of a zero span has index 0, and so has a record read one byte off after a byte of its waves is
+    // lost: only its check byte, which passes one such record in 256, tells it from a measurement.
+    for (const int lost : {0, 9, 23}) {
+        SCOPED_TRACE(testing::Message() << "lost byte " << lost << " of measurement 20");
+        Bench bench({}, 0.25);
+        ASSERT_TRUE(bench.open());
+        bench.emulator.setLinePacing(GetParam());
+        const SweepPoint measured = bench.rig.measure(kHz);
+        bench.emulator.setFaults({.tamper = misreadRecordChecks(lost, 20), .lostByte = byteOf(20, lost)});
+        const Sweep faulted = bench.sweep(kHz, 0, 50);
+        EXPECT_EQ(bench.error, "");
+        EXPECT_FALSE(bench.emulator.bytesFaultPending());
+        EXPECT_GE(faulted.size(), 40);
+        for (qsizetype i = 0; i < faulted.size(); ++i) {
+            EXPECT_THAT(faulted[i].s11, IsNear(measured.s11, kExact)) << "measurement " << i;
+            EXPECT_THAT(faulted[i].s21, IsNear(measured.s21, kExact)) << "measurement " << i;
+        }
     }
 }
 
