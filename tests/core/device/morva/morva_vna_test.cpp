@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <numbers>
+
 using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -400,6 +402,52 @@ TEST_P(MorvaSweepAtPace, AZeroSpanTakesNoMeasurementReadOutOfPlace)
             EXPECT_THAT(faulted[i].s11, IsNear(measured.s11, kExact)) << "measurement " << i;
             EXPECT_THAT(faulted[i].s21, IsNear(measured.s21, kExact)) << "measurement " << i;
         }
+    }
+}
+
+/// Gives the record with index 257 a reference phase that makes the top byte of its port-2 wave's imaginary part 1,
+/// and spare bytes with which the record still checks when read with its byte at `doubled` sent twice. Read so, its
+/// index field holds that top byte and the index's low byte: 257 again. The ratios, the measurement, stay.
+std::function<void(int, QByteArray&)> misreadRecordKeepsItsIndex(int doubled)
+{
+    return [doubled](int index, QByteArray& records) {
+        if (index != 257)
+            return;
+        const auto wave = [&records](int at) {
+            return Complex(qFromLittleEndian<qint32>(records.constData() + at),
+                           qFromLittleEndian<qint32>(records.constData() + at + 4));
+        };
+        const Complex s11 = wave(8) / wave(0);
+        const Complex s21 = wave(16) / wave(0);
+        // The imaginary part of the port-2 wave: 1.5 × 2^24.
+        const Complex reference = std::polar(3.0 * 0x1p24 / std::abs(s21), std::numbers::pi / 6 - std::arg(s21));
+        records = MorvaEmulator::record(index, reference, s11 * reference, s21 * reference);
+        // Read so, byte 29 closes the fold over the first 31 bytes and byte 30, zero, is taken for the check byte.
+        QByteArray misread = records.first(doubled + 1) + records.mid(doubled, 31 - doubled);
+        misread[30] = '\0';
+        records[29] = char(checkByte(misread) ^ quint8(records[30]));
+        records[31] = char(checkByte(records));
+    };
+}
+
+TEST_P(MorvaSweepAtPace, ARecordReadOutOfPlaceIsNotPlacedForAnIndexThatItHappensToRead)
+{
+    constexpr int kPoints = 1001;
+    for (const int doubled : {0, 12, 20}) {
+        SCOPED_TRACE(testing::Message() << "doubled byte " << doubled << " of record 257");
+        Bench bench({}, 0.25);
+        ASSERT_TRUE(bench.open());
+        bench.emulator.setLinePacing(GetParam());
+        const Sweep expected = bench.expected(1e6, 1e6, kPoints);
+        bench.emulator.setFaults({.tamper = misreadRecordKeepsItsIndex(doubled)});
+        EXPECT_LT(largestError(bench.sweep(1e6, 1e6, kPoints), expected), kExact);
+        const LogCapture log;
+        bench.emulator.setFaults({.tamper = misreadRecordKeepsItsIndex(doubled), .doubledByte = byteOf(257, doubled)});
+        const QSet<int> wrong = wrongIndices(bench.sweep(1e6, 1e6, kPoints), expected);
+        EXPECT_EQ(bench.error, "");
+        const auto [filled, named] = interpolatedPoints(log);
+        EXPECT_LE(filled, 16);
+        EXPECT_TRUE(named.contains(wrong)) << "wrong " << listed(wrong) << ", interpolated " << listed(named);
     }
 }
 
