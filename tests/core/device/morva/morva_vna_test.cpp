@@ -451,6 +451,24 @@ TEST_P(MorvaSweepAtPace, ARecordReadOutOfPlaceIsNotPlacedForAnIndexThatItHappens
     }
 }
 
+TEST_P(MorvaSweepAtPace, GarbageBeforeTheIndexDoesNotLendARecordReadOffItsTrueIndex)
+{
+    // The 32 bytes that end where record 498 ends hold the end of the burst and then the record's own index and check
+    // byte; with these bytes they also pass the check, as one such read in 256 does, and record 499 follows them.
+    constexpr int kPoints = 1001;
+    Bench bench({}, 0.25);
+    ASSERT_TRUE(bench.open());
+    bench.emulator.setLinePacing(GetParam());
+    const Sweep expected = bench.expected(1e6, 1e6, kPoints);
+    const LogCapture log;
+    bench.emulator.setFaults({.garbageAtByte = byteOf(498, 24), .garbage = hex("7c9d3ba26bc9e5")});
+    const QSet<int> wrong = wrongIndices(bench.sweep(1e6, 1e6, kPoints), expected);
+    EXPECT_EQ(bench.error, "");
+    const auto [filled, named] = interpolatedPoints(log);
+    EXPECT_LE(filled, 16);
+    EXPECT_TRUE(named.contains(wrong)) << "wrong " << listed(wrong) << ", interpolated " << listed(named);
+}
+
 TEST(MorvaSweep, ALargestSweepNamesThePointsThatItFills)
 {
     constexpr int kPoints = 65535;
