@@ -177,10 +177,11 @@ TEST(MorvaSweep, CleanSweepIsExactAndWarnsOfNothing)
     bench.written();
     const LogCapture log;
     EXPECT_LT(largestError(bench.sweep(5e9, 1e6, 20), bench.expected(5e9, 1e6, 20)), kExact);
+    // The last point counts once the record after it, the first of the device's next pass, confirms its place.
     EXPECT_EQ(bench.written(), hex("0000000000000000 230000f2052a01000000 231040420f0000000000 21201400 21220100"
-                                   "203000 183010 183004"));
+                                   "203000 183010 183005"));
     EXPECT_THAT(log.lines(LogLevel::Warning), IsEmpty());
-    EXPECT_EQ(bench.vna.stats().records, 20);
+    EXPECT_EQ(bench.vna.stats().records, 21);
     EXPECT_GT(bench.vna.stats().lastSweepMs, 0.0);
 }
 
@@ -560,7 +561,8 @@ TEST_P(MorvaSweepOfStep, OffersPartialListsAndCanBeCancelled)
                                  .partialSink = [&](const Sweep& soFar) { partial = soFar; }});
     EXPECT_THAT(bench.sweep(1e6, GetParam(), 101), IsEmpty());
     EXPECT_EQ(bench.error, "Sweep cancelled.");
-    EXPECT_LT(largestError(partial, bench.expected(1e6, GetParam(), 48)), kExact);
+    // The last record of each read waits for the first of the next to confirm it.
+    EXPECT_LT(largestError(partial, bench.expected(1e6, GetParam(), 47)), kExact);
 }
 
 TEST_P(MorvaSweepOfStep, APulledCableYieldsNoPoints)
