@@ -330,7 +330,9 @@ bool RecordStream::findAlignment(qsizetype& at, QList<Record>& out)
 /// Whether a record with `index` that begins at `position` in the stream is where the last one that checked puts it.
 bool RecordStream::accountsFor(qint64 position, int index) const
 {
-    if (!anchor_)
+    // In zero span every record carries index 0, so a place a whole number of records on does not tell a changed
+    // byte from a burst as long as a record. A measurement lost there costs no more than another read.
+    if (!anchor_ || points_ == 1)
         return false;
     const qint64 gap = position - anchor_->end;
     if (gap < 0 || gap % kRecordBytes != 0)
@@ -363,7 +365,8 @@ void RecordStream::take(const Record& record, qint64 end, QList<Record>& out)
     anchor_ = Anchor{record.index, end};
     if (std::exchange(dropNext_, false)) {
         Record dropped = record;
-        dropped.fault = Record::Fault::Unaligned;
+        if (dropped.fault == Record::Fault::None)
+            dropped.fault = Record::Fault::Unaligned;
         out.append(dropped);
         return;
     }
@@ -387,7 +390,8 @@ void RecordStream::release(QList<Record>& out)
 void RecordStream::dropHeld(QList<Record>& out)
 {
     for (Record& record : held_) {
-        record.fault = Record::Fault::Unaligned;
+        if (record.fault == Record::Fault::None)
+            record.fault = Record::Fault::Unaligned;
         out.append(record);
     }
     held_.clear();

@@ -129,6 +129,32 @@ TEST(MorvaProtocol, AQuietLineLetsNoRecordCountThatIsReadOffItsPlace)
     EXPECT_EQ(counted, QList<int>({0, 1, 2, 3, 6, 7}));
 }
 
+TEST(MorvaProtocol, AZeroSpanTakesNoMeasurementThatABurstAsLongAsARecordSpoils)
+{
+    const Complex s21(-0.2, 0.05);
+    const QByteArray record = MorvaEmulator::record(0, 1e8, Complex(3e7, 1e6), 1e8 * s21);
+    // 32 bytes of garbage after the reflected wave of measurement 3: read where the measurement begins, they hold index
+    // 0 and a check byte that passes, and the stream goes on a whole record later.
+    QByteArray garbage = QByteArray(16, '\0') + QByteArray(16, 'x');
+    const auto misread = [&] { return record.first(16) + garbage.first(16); };
+    garbage[15] = char(checkByteOf(misread()));
+    ASSERT_EQ(checkByteOf(misread()), quint8(misread()[31]));
+    ASSERT_NE(checkByteOf(garbage.sliced(16) + record.sliced(16)), quint8(record[31]));
+    const QByteArray bytes = record.repeated(3) + record.first(16) + garbage + record.sliced(16) + record.repeated(4);
+
+    RecordStream stream(1);
+    QList<Record> records = stream.feed(bytes);
+    records += stream.finish();
+    int counted = 0;
+    for (const Record& measurement : std::as_const(records)) {
+        if (measurement.fault == Record::Fault::None) {
+            ++counted;
+            EXPECT_EQ(measurement.s21, s21);
+        }
+    }
+    EXPECT_GE(counted, 4);
+}
+
 TEST(MorvaCollector, KeepsTheFirstValueAndFillsGapsAlongStraightLines)
 {
     Collector collector({1000, 10, 9});
