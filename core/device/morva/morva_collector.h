@@ -26,6 +26,8 @@ public:
 
     void add(const Record& record);
     int missing() const { return int(points_.size()) - tally_.placed; }
+    /// Whether the point with this index is in the sweep and still missing.
+    bool lacks(int index) const { return index >= 0 && index < int(have_.size()) && !have_[index]; }
     /// The points that have arrived, in frequency order.
     Sweep placedPoints() const;
 

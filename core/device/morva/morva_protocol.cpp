@@ -218,29 +218,30 @@ QList<Record> RecordStream::feed(const QByteArray& bytes)
     received_ += bytes.size();
     buffer_ += bytes;
     QList<Record> out;
-    out.reserve(buffer_.size() / kRecordBytes + pending_.size());
+    out.reserve(buffer_.size() / kRecordBytes + qsizetype(held_.size()) + 1);
     qsizetype at = 0;
     while (at + kRecordBytes <= buffer_.size()) {
-        if (searching_ && !findAlignment(at))
+        if (searching_ && !findAlignment(at, out))
             break;
         const Record record = decodeRecord(buffer_.constData() + at);
         if (record.fault == Record::Fault::Checksum) {
             out.append(record);
-            dropPending(out);
-            previous_.reset();
+            // The records before may have been read out of place too, unless the stream is found again a whole
+            // number of records on.
+            suspect_ = !held_.empty();
             searching_ = true;
             ++at;
             continue;
         }
         at += kRecordBytes;
-        if (previous_ && record.index == following(*previous_) && pending_.isEmpty()) {
-            // The usual case: the next record in the device's order.
-            out.append(record);
-            previous_ = record.index;
-            previousConfirmed_ = true;
-            anchor_ = Anchor{record.index, received_ - buffer_.size() + at};
+        const qint64 end = received_ - buffer_.size() + at;
+        if (held_.size() == 1 && !dropNext_ && record.index == following(held_.front().index)) {
+            // The usual case: it confirms the one before and takes its place.
+            out.append(held_.front());
+            held_.front() = record;
+            anchor_ = Anchor{record.index, end};
         } else {
-            accept(record, at, out);
+            take(record, end, out);
         }
     }
     // Whether the bytes still to come begin a record is known only once the line is quiet.
@@ -257,24 +258,45 @@ int RecordStream::bytesFor(int records) const
 QList<Record> RecordStream::restart()
 {
     QList<Record> out;
-    if (!buffer_.isEmpty()) {
-        // What arrived ends with a whole record, which is kept to be confirmed by the next one.
-        const bool wasSearching = std::exchange(searching_, false);
-        dropPending(out);
-        previous_.reset();
-        anchor_.reset();
-        const char* last = buffer_.constData() + buffer_.size() - kRecordBytes;
-        if (wasSearching && buffer_.size() >= kRecordBytes && isIntact(last))
-            accept(decodeRecord(last), buffer_.size(), out);
+    if (searching_ || !buffer_.isEmpty()) {
+        // What arrived ends where a record ends. When that record checks and sits where the last one that checked
+        // puts it, no byte was lost or gained, and it waits for the next one; otherwise nothing after that one counts.
+        const char* last =
+            buffer_.size() >= kRecordBytes ? buffer_.constData() + buffer_.size() - kRecordBytes : nullptr;
+        dropNext_ = false;
+        if (last && isIntact(last) && accountsFor(received_ - kRecordBytes, indexAt(last))) {
+            release(out);
+            take(decodeRecord(last), received_, out);
+        } else {
+            dropHeld(out);
+            anchor_.reset();
+        }
         buffer_.clear();
+        searching_ = false;
+        suspect_ = false;
     }
     misaligned_ = false;
     return out;
 }
 
-/// Scans from `at` for a record that the next one confirms. False when the bytes so far cannot tell; `at` is then
-/// where to go on.
-bool RecordStream::findAlignment(qsizetype& at)
+QList<Record> RecordStream::finish()
+{
+    QList<Record> out;
+    if (!searching_ && buffer_.isEmpty())
+        release(out);
+    return out;
+}
+
+std::optional<int> RecordStream::heldIndex() const
+{
+    if (held_.empty())
+        return std::nullopt;
+    return held_.front().index;
+}
+
+/// Scans from `at` for a record that the next one confirms, and settles what the records before the search are worth.
+/// False when the bytes so far cannot tell; `at` is then where to go on.
+bool RecordStream::findAlignment(qsizetype& at, QList<Record>& out)
 {
     const char* data = buffer_.constData();
     const qsizetype size = buffer_.size();
@@ -285,13 +307,16 @@ bool RecordStream::findAlignment(qsizetype& at)
                 return false;
             if (verdict == Verdict::Confirmed) {
                 searching_ = false;
-                // Unless the records in between account for every byte, some were lost or gained.
-                const qint64 position = received_ - size + at;
-                misaligned_ |=
-                    !anchor_ ||
-                    position != anchor_->end + qint64(kRecordBytes) *
-                                                   ((indexAt(data + at) - anchor_->index - 1 + std::max(points_, 1)) %
-                                                    std::max(points_, 1));
+                suspect_ = false;
+                if (accountsFor(received_ - size + at, indexAt(data + at))) {
+                    // Only a byte changed on the way: the records before were read in their place.
+                    release(out);
+                } else {
+                    // Bytes were lost or gained, and the record found may end with bytes from after the fault.
+                    dropHeld(out);
+                    dropNext_ = true;
+                    misaligned_ = true;
+                }
                 return true;
             }
         }
@@ -300,6 +325,20 @@ bool RecordStream::findAlignment(qsizetype& at)
             return false;
         }
     }
+}
+
+/// Whether a record with `index` that begins at `position` in the stream is where the last one that checked puts it.
+bool RecordStream::accountsFor(qint64 position, int index) const
+{
+    // In zero span every record carries index 0, so a place a whole number of records on does not tell a changed
+    // byte from a burst as long as a record. A measurement lost there costs no more than another read.
+    if (!anchor_ || points_ == 1)
+        return false;
+    const qint64 gap = position - anchor_->end;
+    if (gap < 0 || gap % kRecordBytes != 0)
+        return false;
+    const qint64 expected = anchor_->index + 1 + gap / kRecordBytes;
+    return index == (points_ > 0 ? expected % points_ : expected);
 }
 
 RecordStream::Verdict RecordStream::confirmsAt(qsizetype at) const
@@ -319,39 +358,43 @@ RecordStream::Verdict RecordStream::confirmsAt(qsizetype at) const
     }
 }
 
-/// Takes a record that checks and ends at `end` in the buffer. It counts at once when it follows the one before,
-/// or repeats a confirmed one; else it waits for the next.
-void RecordStream::accept(const Record& record, qsizetype end, QList<Record>& out)
+/// Takes a record that checks and ends at `end` in the stream, read where the records before have it begin. It
+/// confirms the held ones when it carries the index after theirs, joins them when it repeats theirs, and is held.
+void RecordStream::take(const Record& record, qint64 end, QList<Record>& out)
 {
-    const bool follows = previous_ && record.index == following(*previous_);
-    const bool repeats = previous_ && record.index == *previous_;
-    if (follows) {
-        if (!pending_.isEmpty()) {
-            out.append(pending_);
-            pending_.clear();
-        }
-        out.append(record);
-        previousConfirmed_ = true;
-    } else if (repeats && previousConfirmed_) {
-        out.append(record);
-    } else if (repeats) {
-        pending_.append(record);
-    } else {
-        dropPending(out);
-        pending_.append(record);
-        previousConfirmed_ = false;
+    anchor_ = Anchor{record.index, end};
+    if (std::exchange(dropNext_, false)) {
+        Record dropped = record;
+        if (dropped.fault == Record::Fault::None)
+            dropped.fault = Record::Fault::Unaligned;
+        out.append(dropped);
+        return;
     }
-    previous_ = record.index;
-    anchor_ = Anchor{record.index, received_ - buffer_.size() + end};
+    if (!held_.empty()) {
+        const int heldIndex = held_.front().index;
+        if (record.index == following(heldIndex))
+            release(out);
+        else if (record.index != heldIndex)
+            dropHeld(out);
+    }
+    held_.push_back(record);
 }
 
-void RecordStream::dropPending(QList<Record>& out)
+void RecordStream::release(QList<Record>& out)
 {
-    for (Record& record : pending_) {
-        record.fault = Record::Fault::Unaligned;
+    for (const Record& record : held_)
+        out.append(record);
+    held_.clear();
+}
+
+void RecordStream::dropHeld(QList<Record>& out)
+{
+    for (Record& record : held_) {
+        if (record.fault == Record::Fault::None)
+            record.fault = Record::Fault::Unaligned;
         out.append(record);
     }
-    pending_.clear();
+    held_.clear();
 }
 
 } // namespace morva

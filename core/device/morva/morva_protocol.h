@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace morva {
 
@@ -111,7 +112,8 @@ struct Record
 
 /// Cuts the FIFO's bytes into records, wherever the reads happen to end, and finds the records again after bytes
 /// were lost or gained on the way. A check byte alone passes one record in 256 that is read out of place, so a record
-/// counts only once the record beside it follows it in the device's order.
+/// counts only once the 32 bytes after it check too and carry the index that follows its own. The last record of the
+/// bytes so far waits for the next one, or for `finish`.
 class RecordStream
 {
 public:
@@ -126,6 +128,11 @@ public:
     bool takeMisalignment() { return std::exchange(misaligned_, false); }
     /// For a line that has gone quiet: the next byte begins a record. Returns the records that this leaves unconfirmed.
     QList<Record> restart();
+    /// For a line that has gone quiet with the stream on a record boundary: the records waiting for the next one
+    /// count, since nothing came after them. Otherwise nothing changes.
+    QList<Record> finish();
+    /// The index of the records that wait for the next one.
+    std::optional<int> heldIndex() const;
     /// Records' worth of bytes fed so far.
     qint64 recordsReceived() const { return received_ / kRecordBytes; }
 
@@ -134,19 +141,25 @@ private:
 
     int following(int index) const;
     Verdict confirmsAt(qsizetype at) const;
-    bool findAlignment(qsizetype& at);
-    void accept(const Record& record, qsizetype end, QList<Record>& out);
-    void dropPending(QList<Record>& out);
+    bool findAlignment(qsizetype& at, QList<Record>& out);
+    bool accountsFor(qint64 position, int index) const;
+    void take(const Record& record, qint64 end, QList<Record>& out);
+    void release(QList<Record>& out);
+    void dropHeld(QList<Record>& out);
 
     int points_ = 0;
     QByteArray buffer_; ///< from the next record, or the next place to search, on
     qint64 received_ = 0;
     bool searching_ = false;
     bool misaligned_ = false;
-    std::optional<int> previous_; ///< the index of the record just before `buffer_`, which checked
-    bool previousConfirmed_ = false;
-    QList<Record> pending_; ///< just before `buffer_`, all of one index, waiting for the next one
-    /// The last record that checked: its index and where in the stream it ended.
+    /// The records just before `buffer_`, all of one index, that passed their check and wait for the next one.
+    std::vector<Record> held_;
+    /// Whether the bytes after `held_` failed their check, so that `held_` may have been read out of place.
+    bool suspect_ = false;
+    /// Whether the search found the records at a place that the bytes before do not account for: the first record
+    /// there may hold bytes from before it.
+    bool dropNext_ = false;
+    /// The last record that checked where the stream had it begin: its index and where in the stream it ended.
     struct Anchor
     {
         int index = 0;

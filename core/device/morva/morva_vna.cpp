@@ -322,9 +322,12 @@ QList<Record> MorvaVna::readRecords(RecordStream& stream, int count, int timeout
 {
     link_.write(frame(Opcode::ReadFifo, Register::DataFifo, count));
     const qint64 receivedBefore = stream.recordsReceived();
-    QList<Record> records = stream.feed(link_.readExactly(stream.bytesFor(count), timeoutMs, error));
+    const QByteArray bytes = link_.readExactly(stream.bytesFor(count), timeoutMs, error);
+    QList<Record> records = stream.feed(bytes);
     if (stream.takeMisalignment())
         records += drainUntilQuiet(stream);
+    else if (bytes.isEmpty())
+        records += stream.finish(); // nothing is on its way after the records that wait for the next one
     mutableStats().records += stream.recordsReceived() - receivedBefore;
     mutableStats().badChecksums += std::ranges::count(records, Record::Fault::Checksum, &Record::fault);
     return records;
@@ -364,8 +367,13 @@ bool MorvaVna::collect(Collector& collector, int points, QString* error)
 
         const int placedBefore = tally.placed;
         const int count = std::min(collector.missing(), kBlockRecords);
-        const int timeoutMs =
-            emptyReads == 0 ? averaging_ * count * kRecordTimeoutMs + kReadTimeoutMs : kRetryTimeoutMs;
+        // When all that is missing is the held record, the device may have measured its last: a quiet line then
+        // confirms that nothing came after it.
+        const std::optional<int> held = stream.heldIndex();
+        const bool onlyHeld = held && collector.missing() == 1 && collector.lacks(*held);
+        const int timeoutMs = onlyHeld          ? kQuietMs
+                              : emptyReads == 0 ? averaging_ * count * kRecordTimeoutMs + kReadTimeoutMs
+                                                : kRetryTimeoutMs;
         for (const Record& record : readRecords(stream, count, timeoutMs))
             collector.add(record);
         if (trace.size() < kTraceLength && clock.elapsed() > kTraceAfterMs)
@@ -422,7 +430,8 @@ Sweep MorvaVna::sweepCw(const Grid& grid, QString* error)
 
         const int sizeBefore = int(result.size());
         const int count = std::min(grid.points - sizeBefore, kCwBlockRecords);
-        const int timeoutMs = emptyReads == 0 ? kReadTimeoutMs : kRetryTimeoutMs;
+        const bool onlyHeld = stream.heldIndex() && sizeBefore + 1 == grid.points;
+        const int timeoutMs = onlyHeld ? kQuietMs : emptyReads == 0 ? kReadTimeoutMs : kRetryTimeoutMs;
         for (const Record& record : readRecords(stream, count, timeoutMs, &timeoutText)) {
             if (record.fault == Record::Fault::None)
                 result.append({grid.frequency(0), record.s11, record.s21, {}, {}});

@@ -1,5 +1,6 @@
 #include "core/device/morva/morva_collector.h"
 #include "tests/support/complex_matchers.h"
+#include "tests/support/morva_emulator.h"
 #include "tests/support/printers.h"
 
 using namespace morva;
@@ -62,24 +63,96 @@ TEST(MorvaProtocol, DecodesRecordsWhereverTheReadsEnd)
 {
     const QByteArray good =
         QByteArray::fromHex("e8030000 00000000 f4010000 00000000 fa000000 00000000 0700 0000000000 6e");
-    // Index 8 with a zero reference, then index 9 with a wrong check byte.
+    // Index 8 with a zero reference, then index 9 with a wrong check byte, 10 and 11.
     QByteArray zero(32, '\0');
     zero[24] = 8;
     zero[31] = char(0x95);
     QByteArray broken = good;
     broken[24] = 9;
-    const QByteArray bytes = good + zero + broken;
+    const QByteArray bytes =
+        good + zero + broken + MorvaEmulator::record(10, 4, 2, 1) + MorvaEmulator::record(11, 4, 1, 2);
     for (int cut = 0; cut <= bytes.size(); ++cut) {
         RecordStream stream;
         QList<Record> records = stream.feed(bytes.first(cut));
-        EXPECT_EQ(stream.bytesFor(3 - cut / 32), bytes.size() - cut);
+        if (cut <= 3 * 32)
+            EXPECT_EQ(stream.bytesFor(5 - cut / 32), bytes.size() - cut);
         records += stream.feed(bytes.sliced(cut));
-        ASSERT_EQ(records.size(), 3);
+        // Each record counts once the next one confirms its place, the last once nothing comes after it; the record
+        // before the broken one, once the records after it are found a whole record on.
+        records += stream.finish();
+        ASSERT_EQ(records.size(), 5);
         EXPECT_EQ(std::tuple(records[0].fault, records[0].index, records[0].s11, records[0].s21),
                   std::tuple(Record::Fault::None, 7, 0.5, 0.25));
-        EXPECT_EQ(std::tuple(records[1].fault, records[1].index), std::tuple(Record::Fault::ZeroReference, 8));
-        EXPECT_EQ(records[2].fault, Record::Fault::Checksum);
+        EXPECT_EQ(records[1].fault, Record::Fault::Checksum);
+        EXPECT_EQ(std::tuple(records[2].fault, records[2].index), std::tuple(Record::Fault::ZeroReference, 8));
+        EXPECT_EQ(std::tuple(records[3].fault, records[3].index, records[3].s11),
+                  std::tuple(Record::Fault::None, 10, 0.5));
+        EXPECT_EQ(std::tuple(records[4].fault, records[4].index, records[4].s21),
+                  std::tuple(Record::Fault::None, 11, 0.5));
     }
+}
+
+quint8 checkByteOf(const QByteArray& record)
+{
+    quint8 check = 0x46;
+    for (int i = 0; i < 31; ++i)
+        check = quint8(check ^ (2 * check + 1) ^ quint8(record[i]));
+    return check;
+}
+
+TEST(MorvaProtocol, AQuietLineLetsNoRecordCountThatIsReadOffItsPlace)
+{
+    QByteArray clean;
+    for (int index = 0; index < 8; ++index)
+        clean += MorvaEmulator::record(index, 1e8, Complex(3e7, index * 1e6), Complex(-2e7, 5e6));
+    // Seven bytes of garbage before the index of record 5, the last one chosen so that the 32 bytes that end where
+    // record 5 ends, its own index and check byte among them, pass the check.
+    QByteArray garbage = QByteArray::fromHex("7c9d3ba26bc900");
+    const auto misread = [&] { return clean.mid(5 * 32 + 7, 17) + garbage + clean.mid(5 * 32 + 24, 8); };
+    while (checkByteOf(misread()) != quint8(misread()[31]))
+        ++garbage[6];
+    const QByteArray reply = clean.first(5 * 32 + 24) + garbage + clean.mid(5 * 32 + 24, 8);
+    ASSERT_NE(checkByteOf(reply.mid(5 * 32, 32)), quint8(reply[5 * 32 + 31]));
+
+    RecordStream stream(1001);
+    QList<Record> records = stream.feed(reply);
+    // The line goes quiet, and the next reply brings records 6 and 7.
+    records += stream.restart();
+    records += stream.feed(clean.sliced(6 * 32));
+    records += stream.finish();
+    QList<int> counted;
+    for (const Record& record : std::as_const(records)) {
+        if (record.fault == Record::Fault::None)
+            counted.append(record.index);
+    }
+    // Record 4 lies just before the garbage, so nothing confirms it.
+    EXPECT_EQ(counted, QList<int>({0, 1, 2, 3, 6, 7}));
+}
+
+TEST(MorvaProtocol, AZeroSpanTakesNoMeasurementThatABurstAsLongAsARecordSpoils)
+{
+    const Complex s21(-0.2, 0.05);
+    const QByteArray record = MorvaEmulator::record(0, 1e8, Complex(3e7, 1e6), 1e8 * s21);
+    // 32 bytes of garbage after the reflected wave of measurement 3: read where the measurement begins, they hold index
+    // 0 and a check byte that passes, and the stream goes on a whole record later.
+    QByteArray garbage = QByteArray(16, '\0') + QByteArray(16, 'x');
+    const auto misread = [&] { return record.first(16) + garbage.first(16); };
+    garbage[15] = char(checkByteOf(misread()));
+    ASSERT_EQ(checkByteOf(misread()), quint8(misread()[31]));
+    ASSERT_NE(checkByteOf(garbage.sliced(16) + record.sliced(16)), quint8(record[31]));
+    const QByteArray bytes = record.repeated(3) + record.first(16) + garbage + record.sliced(16) + record.repeated(4);
+
+    RecordStream stream(1);
+    QList<Record> records = stream.feed(bytes);
+    records += stream.finish();
+    int counted = 0;
+    for (const Record& measurement : std::as_const(records)) {
+        if (measurement.fault == Record::Fault::None) {
+            ++counted;
+            EXPECT_EQ(measurement.s21, s21);
+        }
+    }
+    EXPECT_GE(counted, 4);
 }
 
 TEST(MorvaCollector, KeepsTheFirstValueAndFillsGapsAlongStraightLines)

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <numbers>
+
 using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -175,10 +177,11 @@ TEST(MorvaSweep, CleanSweepIsExactAndWarnsOfNothing)
     bench.written();
     const LogCapture log;
     EXPECT_LT(largestError(bench.sweep(5e9, 1e6, 20), bench.expected(5e9, 1e6, 20)), kExact);
+    // The last point counts once the record after it, the first of the device's next pass, confirms its place.
     EXPECT_EQ(bench.written(), hex("0000000000000000 230000f2052a01000000 231040420f0000000000 21201400 21220100"
-                                   "203000 183010 183004"));
+                                   "203000 183010 183005"));
     EXPECT_THAT(log.lines(LogLevel::Warning), IsEmpty());
-    EXPECT_EQ(bench.vna.stats().records, 20);
+    EXPECT_EQ(bench.vna.stats().records, 21);
     EXPECT_GT(bench.vna.stats().lastSweepMs, 0.0);
 }
 
@@ -293,14 +296,16 @@ quint8 checkByte(const QByteArray& record)
     return check;
 }
 
-/// Makes the first byte of record 1 the check byte of record 0 with its byte at `lost` missing, so that record 0 read
-/// one byte off still checks. Record 1 keeps its values, through a slightly other reference.
-std::function<void(int, QByteArray&)> misreadRecordChecks(int lost)
+/// Makes the first byte of the measurement after `measurement` the check byte of `measurement` with its byte at `lost`
+/// missing, so that the record read one byte off still checks. The later record keeps its values, through a slightly
+/// other reference. Measurements are counted from the first one after the faults are set.
+std::function<void(int, QByteArray&)> misreadRecordChecks(int lost, int measurement = 0)
 {
-    return [lost, first = QByteArray()](int index, QByteArray& records) mutable {
-        if (index == 0)
+    return [lost, measurement, count = 0, first = QByteArray()](int index, QByteArray& records) mutable {
+        const int current = count++;
+        if (current == measurement)
             first = records.first(32);
-        if (index != 1 || first.isEmpty())
+        if (current != measurement + 1 || first.isEmpty())
             return;
         const auto wave = [&records](int at) {
             return Complex(qFromLittleEndian<qint32>(records.constData() + at),
@@ -309,7 +314,8 @@ std::function<void(int, QByteArray&)> misreadRecordChecks(int lost)
         const quint8 wanted = checkByte(QByteArray(first).remove(lost, 1));
         Complex reference = wave(0);
         reference += double(quint8(wanted - quint8(records[0])));
-        records = MorvaEmulator::record(1, reference, wave(8) / wave(0) * reference, wave(16) / wave(0) * reference);
+        records =
+            MorvaEmulator::record(index, reference, wave(8) / wave(0) * reference, wave(16) / wave(0) * reference);
     };
 }
 
@@ -375,6 +381,93 @@ TEST_P(MorvaSweepAtPace, ASpoiledRecordCostsAFewNamedPointsAndNothingAfterIt)
         EXPECT_TRUE(named.contains(wrong)) << "wrong " << listed(wrong) << ", interpolated " << listed(named);
         EXPECT_LT(largestError(bench.sweep(1e6, 1e7, kPoints), expected), kExact);
     }
+}
+
+TEST_P(MorvaSweepAtPace, AZeroSpanTakesNoMeasurementReadOutOfPlace)
+{
+    constexpr double kHz = 433e6;
+    // Every record of a zero span has index 0, and so has a record read one byte off after a byte of its waves is
+    // lost: only its check byte, which passes one such record in 256, tells it from a measurement.
+    for (const int lost : {0, 9, 23}) {
+        SCOPED_TRACE(testing::Message() << "lost byte " << lost << " of measurement 20");
+        Bench bench({}, 0.25);
+        ASSERT_TRUE(bench.open());
+        bench.emulator.setLinePacing(GetParam());
+        const SweepPoint measured = bench.rig.measure(kHz);
+        bench.emulator.setFaults({.tamper = misreadRecordChecks(lost, 20), .lostByte = byteOf(20, lost)});
+        const Sweep faulted = bench.sweep(kHz, 0, 50);
+        EXPECT_EQ(bench.error, "");
+        EXPECT_FALSE(bench.emulator.bytesFaultPending());
+        EXPECT_GE(faulted.size(), 40);
+        for (qsizetype i = 0; i < faulted.size(); ++i) {
+            EXPECT_THAT(faulted[i].s11, IsNear(measured.s11, kExact)) << "measurement " << i;
+            EXPECT_THAT(faulted[i].s21, IsNear(measured.s21, kExact)) << "measurement " << i;
+        }
+    }
+}
+
+/// Gives the record with index 257 a reference phase that makes the top byte of its port-2 wave's imaginary part 1,
+/// and spare bytes with which the record still checks when read with its byte at `doubled` sent twice. Read so, its
+/// index field holds that top byte and the index's low byte: 257 again. The ratios, the measurement, stay.
+std::function<void(int, QByteArray&)> misreadRecordKeepsItsIndex(int doubled)
+{
+    return [doubled](int index, QByteArray& records) {
+        if (index != 257)
+            return;
+        const auto wave = [&records](int at) {
+            return Complex(qFromLittleEndian<qint32>(records.constData() + at),
+                           qFromLittleEndian<qint32>(records.constData() + at + 4));
+        };
+        const Complex s11 = wave(8) / wave(0);
+        const Complex s21 = wave(16) / wave(0);
+        // The imaginary part of the port-2 wave: 1.5 × 2^24.
+        const Complex reference = std::polar(3.0 * 0x1p24 / std::abs(s21), std::numbers::pi / 6 - std::arg(s21));
+        records = MorvaEmulator::record(index, reference, s11 * reference, s21 * reference);
+        // Read so, byte 29 closes the fold over the first 31 bytes and byte 30, zero, is taken for the check byte.
+        QByteArray misread = records.first(doubled + 1) + records.mid(doubled, 31 - doubled);
+        misread[30] = '\0';
+        records[29] = char(checkByte(misread) ^ quint8(records[30]));
+        records[31] = char(checkByte(records));
+    };
+}
+
+TEST_P(MorvaSweepAtPace, ARecordReadOutOfPlaceIsNotPlacedForAnIndexThatItHappensToRead)
+{
+    constexpr int kPoints = 1001;
+    for (const int doubled : {0, 12, 20}) {
+        SCOPED_TRACE(testing::Message() << "doubled byte " << doubled << " of record 257");
+        Bench bench({}, 0.25);
+        ASSERT_TRUE(bench.open());
+        bench.emulator.setLinePacing(GetParam());
+        const Sweep expected = bench.expected(1e6, 1e6, kPoints);
+        bench.emulator.setFaults({.tamper = misreadRecordKeepsItsIndex(doubled)});
+        EXPECT_LT(largestError(bench.sweep(1e6, 1e6, kPoints), expected), kExact);
+        const LogCapture log;
+        bench.emulator.setFaults({.tamper = misreadRecordKeepsItsIndex(doubled), .doubledByte = byteOf(257, doubled)});
+        const QSet<int> wrong = wrongIndices(bench.sweep(1e6, 1e6, kPoints), expected);
+        EXPECT_EQ(bench.error, "");
+        const auto [filled, named] = interpolatedPoints(log);
+        EXPECT_LE(filled, 16);
+        EXPECT_TRUE(named.contains(wrong)) << "wrong " << listed(wrong) << ", interpolated " << listed(named);
+    }
+}
+
+TEST_P(MorvaSweepAtPace, GarbageBeforeTheIndexDoesNotLendARecordReadOffItsTrueIndex)
+{
+    // The 32 bytes that end where record 498 ends hold the end of the burst and then the record's own index and check
+    // byte; with these bytes they also pass the check, as one such read in 256 does, and record 499 follows them.
+    constexpr int kPoints = 1001;
+    Bench bench({}, 0.25);
+    ASSERT_TRUE(bench.open());
+    bench.emulator.setLinePacing(GetParam());
+    const Sweep expected = bench.expected(1e6, 1e6, kPoints);
+    const LogCapture log;
+    bench.emulator.setFaults({.garbageAtByte = byteOf(498, 24), .garbage = hex("7c9d3ba26bc9e5")});
+    const QSet<int> wrong = wrongIndices(bench.sweep(1e6, 1e6, kPoints), expected);
+    EXPECT_EQ(bench.error, "");
+    const auto [filled, named] = interpolatedPoints(log);
+    EXPECT_LE(filled, 16);
+    EXPECT_TRUE(named.contains(wrong)) << "wrong " << listed(wrong) << ", interpolated " << listed(named);
 }
 
 TEST(MorvaSweep, ALargestSweepNamesThePointsThatItFills)
@@ -468,7 +561,8 @@ TEST_P(MorvaSweepOfStep, OffersPartialListsAndCanBeCancelled)
                                  .partialSink = [&](const Sweep& soFar) { partial = soFar; }});
     EXPECT_THAT(bench.sweep(1e6, GetParam(), 101), IsEmpty());
     EXPECT_EQ(bench.error, "Sweep cancelled.");
-    EXPECT_LT(largestError(partial, bench.expected(1e6, GetParam(), 48)), kExact);
+    // The last record of each read waits for the first of the next to confirm it.
+    EXPECT_LT(largestError(partial, bench.expected(1e6, GetParam(), 47)), kExact);
 }
 
 TEST_P(MorvaSweepOfStep, APulledCableYieldsNoPoints)
