@@ -74,8 +74,9 @@ TEST(MorvaProtocol, DecodesRecordsWhereverTheReadsEnd)
     for (int cut = 0; cut <= bytes.size(); ++cut) {
         RecordStream stream;
         QList<Record> records = stream.feed(bytes.first(cut));
-        if (cut <= 3 * 32)
+        if (cut <= 3 * 32) {
             EXPECT_EQ(stream.bytesFor(5 - cut / 32), bytes.size() - cut);
+        }
         records += stream.feed(bytes.sliced(cut));
         // Each record counts once the next one confirms its place, the last once nothing comes after it; the record
         // before the broken one, once the records after it are found a whole record on.
