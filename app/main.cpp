@@ -8,6 +8,8 @@
 
 int main(int argc, char* argv[])
 {
+    // A logout may come at any moment, also while the window is being built.
+    catchTerminationSignals();
     QApplication application(argc, argv);
     setApplicationIdentity();
     applyStoredAppearance();
@@ -16,8 +18,8 @@ int main(int argc, char* argv[])
     application.installEventFilter(&wheelGuard);
 
     MainWindow window(buildTimestamp());
-    window.show();
     closeOnTerminationSignals(window);
+    window.show();
     queueStartRequests(window, QApplication::arguments());
     return QApplication::exec();
 }

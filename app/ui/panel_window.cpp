@@ -4,6 +4,7 @@
 #include "app/ui/window_chrome.h"
 
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -139,6 +140,14 @@ bool PanelWindow::eventFilter(QObject* watched, QEvent* event)
         alignBeliefWithServer(*windowHandle());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PanelWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A window manager hides the tool windows of a minimised window itself, and shows them again with it.
+    if (!event->spontaneous())
+        emit hidden();
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent* event)

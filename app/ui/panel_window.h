@@ -23,7 +23,13 @@ public:
     /// Shows the panel beside `button`, which stands in the side column.
     void popUpBeside(const QWidget* button);
 
+signals:
+    /// Closed by Esc, by its ✕ or by the program. A window manager's hiding it along with a minimised window does
+    /// not count.
+    void hidden();
+
 protected:
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -48,6 +48,7 @@ SideColumn::SideColumn(const QList<PanelWindow*>& panels, QWidget* parent)
     for (PanelWindow* panel : panels) {
         auto* button = new TabButton(panel->englishTitle());
         connect(button, &QPushButton::clicked, this, [this, panel] { togglePanel(*panel); });
+        connect(panel, &PanelWindow::hidden, button, [button] { button->setChecked(false); });
         layout->addWidget(button);
         tabs_.append({button, panel});
     }

@@ -5,11 +5,16 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +22,12 @@ namespace {
 bool isSame(QVariant stored, const QVariant& value)
 {
     return stored.isValid() && stored.convert(value.metaType()) && stored == value;
+}
+
+/// Opens a file that did not exist before, for writing. -1 with `errno` when that fails.
+int createNew(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
 } // namespace
@@ -85,18 +96,32 @@ QString SettingsStore::copyToNewFile(const QString& key, const QString& stem, QS
     const QDir folder = settings.absoluteDir();
     const QString name =
         settings.completeBaseName() + '-' + stem + QDateTime::currentDateTime().toString("-yyyyMMdd-HHmmss");
-    QString path = folder.filePath(name + ".json");
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = folder.filePath(QString("%1-%2.json").arg(name).arg(n));
-
-    const QByteArray bytes = value(key).toByteArray();
     if (!folder.mkpath(".")) {
         fail(error, "Could not create the folder " + QDir::toNativeSeparators(folder.path()));
         return {};
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+
+    // Another program on the same settings may copy in the same second: a name is taken only by creating its file.
+    QString path = folder.filePath(name + ".json");
+    int descriptor = -1;
+    for (int n = 2; (descriptor = createNew(path)) < 0 && errno == EEXIST; ++n)
+        path = folder.filePath(QString("%1-%2.json").arg(name).arg(n));
+    if (descriptor < 0) {
+        const int failure = errno;
+        fail(error, QDir::toNativeSeparators(path) + ": " + QString::fromLocal8Bit(std::strerror(failure)));
+        return {};
+    }
+
+    QFile file;
+    file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    const QByteArray bytes = value(key).toByteArray();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    // On disk before the settings give up the original, as a replacing save would be.
+    ::fdatasync(descriptor);
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
         fail(error, QDir::toNativeSeparators(path) + ": " + file.errorString());
+        QFile::remove(path); // only a part of the copy, and this call's own
         return {};
     }
     return path;

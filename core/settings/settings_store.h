@@ -33,8 +33,8 @@ public:
     void flush();
 
     /// Writes the bytes that `key` holds now to a new file beside the store's own, named after it, `stem`, the time
-    /// and ".json", and returns its path. An earlier file is never replaced. Empty when it could not be written;
-    /// `error` says why.
+    /// and ".json", and returns its path. An earlier file is never replaced, nor one that another program writes at
+    /// the same moment. Empty when it could not be written; `error` says why.
     QString copyToNewFile(const QString& key, const QString& stem, QString* error = nullptr) const;
 
 private:

@@ -1,21 +1,64 @@
 #include "core/settings/settings_store.h"
 #include "core/settings/stored_profiles.h"
 #include "tests/support/printers.h"
+#include "tests/support/wait.h"
 #include "tests/system/desktop.h"
 #include "tests/system/program.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include <csignal>
+#include <cstring>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
-/// The system ends a program with SIGTERM at logout and shutdown, and a terminal with SIGINT at Ctrl+C.
+/// The system ends a program with SIGTERM at logout and shutdown, and a terminal with SIGINT at Ctrl+C and with SIGHUP
+/// when it closes.
 class QuitBySignal : public testing::TestWithParam<int>
 {
 protected:
+    static Settings stored()
+    {
+        const SettingsStore store;
+        return loadProfile(store, storedActiveProfile(store), "en");
+    }
+
     Desktop desktop;
 };
+
+/// The process of this test's program: the child that runs it.
+QString programProcess()
+{
+    const QString program = QFileInfo(QUARLYN_PROGRAM).canonicalFilePath();
+    const QByteArray parent = "PPid:\t" + QByteArray::number(::getpid()) + '\n';
+    for (const QString& process : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile status("/proc/" + process + "/status");
+        if (process.toInt() > 0 && status.open(QIODevice::ReadOnly) && status.readAll().contains(parent) &&
+            QFileInfo("/proc/" + process + "/exe").canonicalFilePath() == program)
+            return process;
+    }
+    return {};
+}
+
+/// Whether the program has begun to open its window: it has loaded the library that speaks to the X server.
+bool opensItsWindow()
+{
+    const QString process = programProcess();
+    QFile maps("/proc/" + process + "/maps");
+    return !process.isEmpty() && maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libqxcb.so");
+}
+
+int sessionSaves()
+{
+    QFile file(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/session.log");
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count(" save: ")) : 0;
+}
 
 TEST_P(QuitBySignal, SavesWhatWasJustSetAndEndsWell)
 {
@@ -31,15 +74,34 @@ TEST_P(QuitBySignal, SavesWhatWasJustSetAndEndsWell)
     program.signal(GetParam());
     program.expectCleanExit();
 
-    const SettingsStore store;
-    const Settings settings = loadProfile(store, storedActiveProfile(store), "en");
-    EXPECT_EQ(settings.startMHz, 123);
-    EXPECT_EQ(settings.prefix, "bench7");
+    EXPECT_EQ(stored().startMHz, 123);
+    EXPECT_EQ(stored().prefix, "bench7");
 }
 
-INSTANTIATE_TEST_SUITE_P(TermAndInt, QuitBySignal, testing::Values(SIGTERM, SIGINT),
+TEST_P(QuitBySignal, EndsWellAndSavesTheSessionWhileItStarts)
+{
+    Settings earlier = defaultSettings();
+    earlier.startMHz = 123;
+    earlier.prefix = "bench7";
+    {
+        SettingsStore store;
+        saveActiveProfile(store, Profile::Morva, earlier);
+    }
+
+    Program program(desktop);
+    // From here on the program is at work, and a logout may come at any moment.
+    ASSERT_TRUE(waitUntil([] { return opensItsWindow() || programProcess().isEmpty(); }) && opensItsWindow());
+    program.signal(GetParam());
+    program.expectCleanExit();
+
+    EXPECT_GE(sessionSaves(), 1);
+    EXPECT_EQ(stored().startMHz, 123);
+    EXPECT_EQ(stored().prefix, "bench7");
+}
+
+INSTANTIATE_TEST_SUITE_P(TermIntAndHup, QuitBySignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                             return "SIG" + std::string(sigabbrev_np(info.param));
                          });
 
 } // namespace

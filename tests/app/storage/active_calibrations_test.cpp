@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThread>
+
+#include <latch>
+#include <memory>
 
 #include <gmock/gmock.h>
 
@@ -127,6 +131,68 @@ TEST(ActiveCalibrations, OneThatCannotBeUsedIsKeptUntilAnotherTakesItsPlaceAndTh
     std::ranges::sort(contents);
     std::ranges::sort(copied);
     EXPECT_EQ(contents, copied);
+}
+
+TEST(ActiveCalibrations, TwoProgramsThatSetTheirUnusableOnesAsideInTheSameSecondKeepEveryCopy)
+{
+    constexpr int kCopiesEach = 200;
+    const QDir beside = QFileInfo(QSettings().fileName()).dir();
+    const QString pattern = "Quarlyn-unusable-calibration-SabrelVNA-*.json";
+    for (const QFileInfo& file : beside.entryInfoList({pattern}, QDir::Files))
+        QFile::remove(file.filePath());
+
+    // Each program has a store of its own on the same settings, as two running programs have.
+    QByteArrayList documents;
+    std::latch together(2);
+    const auto program = [&](char name) {
+        QByteArrayList own;
+        for (int copy = 0; copy < kCopiesEach; ++copy)
+            own << QByteArray("{\"freqs ") + name + QByteArray::number(copy);
+        documents += own;
+        return QThread::create([own, &together] {
+            SettingsStore store;
+            together.arrive_and_wait();
+            for (const QByteArray& document : own) {
+                store.setValue(kKey, document);
+                ActiveCalibrations calibrations(store);
+                EXPECT_FALSE(calibrations.load(Profile::Sabrel));
+                calibrations.replace(Profile::Sabrel, std::nullopt);
+            }
+        });
+    };
+    const LogCapture log;
+    const std::unique_ptr<QThread> programs[] = {std::unique_ptr<QThread>(program('A')),
+                                                 std::unique_ptr<QThread>(program('B'))};
+    for (const auto& thread : programs)
+        thread->start();
+    for (const auto& thread : programs)
+        ASSERT_TRUE(thread->wait());
+
+    QStringList copies;
+    QStringList contents;
+    for (const QFileInfo& file : beside.entryInfoList({pattern}, QDir::Files, QDir::Name)) {
+        QFile copy(file.filePath());
+        EXPECT_TRUE(copy.open(QIODevice::ReadOnly));
+        copies << QDir::toNativeSeparators(copy.fileName());
+        contents << copy.readAll();
+    }
+    QStringList lost;
+    for (const QByteArray& document : std::as_const(documents)) {
+        if (!contents.contains(document))
+            lost << document;
+    }
+    EXPECT_THAT(lost, testing::IsEmpty()) << lost.size() << " of " << documents.size() << " lost";
+    EXPECT_EQ(contents.size(), documents.size());
+    EXPECT_THAT(log.lines(LogLevel::Error), testing::IsEmpty());
+
+    // Each warning names its own copy.
+    QStringList named;
+    for (const QString& line : log.lines(LogLevel::Warning)) {
+        if (line.contains(" was copied to "))
+            named << line.section(" was copied to ", 1).chopped(QString(", and is replaced now").size());
+    }
+    named.sort();
+    EXPECT_EQ(named, copies);
 }
 
 } // namespace

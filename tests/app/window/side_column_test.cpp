@@ -9,13 +9,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 #include <gmock/gmock.h>
 
@@ -111,14 +115,23 @@ TEST(SideColumn, EachButtonOpensItsPanelAloneAndClosesItAgain)
     EXPECT_THAT(checkedButtons(rig), IsEmpty());
 }
 
-TEST(SideColumn, APanelClosedByItsOwnButtonOpensWithOneClick)
+TEST(SideColumn, APanelClosedByEscOrItsCrossLeavesItsButtonDarkAndOpensWithOneClick)
 {
     const WindowRig rig;
-    rig.click("Stimulus", "✕");
-    EXPECT_THAT(openPanels(rig), IsEmpty());
-    rig.click(*sideButtons(rig).first());
-    EXPECT_THAT(openPanels(rig), ElementsAre("Stimulus"));
-    EXPECT_THAT(checkedButtons(rig), ElementsAre("Stimulus"));
+    const std::pair<const char*, std::function<void()>> closings[] = {
+        {"its cross", [&] { rig.click("Stimulus", "✕"); }},
+        {"Esc in a field",
+         [&] { QTest::keyClick(&rig.get<QDoubleSpinBox>(rig.panel("Stimulus"), "startSpin"), Qt::Key_Escape); }},
+        {"Esc", [&] { QTest::keyClick(&rig.panel("Stimulus"), Qt::Key_Escape); }},
+    };
+    for (const auto& [how, close] : closings) {
+        close();
+        EXPECT_THAT(openPanels(rig), IsEmpty()) << how;
+        EXPECT_THAT(checkedButtons(rig), IsEmpty()) << how;
+        rig.click(*sideButtons(rig).first());
+        EXPECT_THAT(openPanels(rig), ElementsAre("Stimulus")) << how;
+        EXPECT_THAT(checkedButtons(rig), ElementsAre("Stimulus")) << how;
+    }
 }
 
 TEST(SideColumn, TheBadgeTogglesCalibrateButAChartOnlyOpensDisplay)
