@@ -14,16 +14,20 @@ using SweepSource = std::function<Sweep(double startHz, double stopHz, int point
 /// The median over the points of the largest difference of an S-parameter; infinite if the sweeps do not compare.
 double sweepChange(const Sweep& a, const Sweep& b);
 bool sweepChanged(const Sweep& a, const Sweep& b, double threshold);
+/// Whether two sweeps of one standard agree: their change is within the change threshold, or within what the noise
+/// measured between them explains.
+bool sweepsAgree(const Sweep& a, const Sweep& b);
 
 /// Takes the sweeps of one calibration, one after each switch of the relays. A sweep taken too early still shows the
-/// standard before, so it sweeps until the reading has clearly changed; the first standard, until it holds still.
+/// standard before, or a relay still on its way to the new one, so it sweeps until the reading has clearly changed and
+/// then holds still.
 class SettledCapture
 {
 public:
     SettledCapture(SweepSource source, double startHz, double stopHz, int points, Wait wait);
 
-    /// The sweep of the standard that has just been switched in. If the reading never changes (or, for the first
-    /// standard, never holds still), the latest one.
+    /// The sweep of the standard that has just been switched in. If the reading never changes or never holds still,
+    /// the latest one.
     std::optional<Sweep> captureSweep(QString* error = nullptr);
 
     /// The frequencies of the first sweep delivered, which all later ones have to match.

@@ -134,6 +134,12 @@ void SabrelCalEmulator::settleRelays(double ms, std::function<double()> nowMs)
     nowMs_ = std::move(nowMs);
 }
 
+void SabrelCalEmulator::breakBeforeMake()
+{
+    const auto guard = lock();
+    breakBeforeMake_ = true;
+}
+
 void SabrelCalEmulator::placeContactsBeforeOpen(double picoseconds)
 {
     const auto guard = lock();
@@ -221,7 +227,7 @@ void SabrelCalEmulator::moveRelay(int port, const QByteArray& state)
     if (contact == jammedAt_.at(port - 1))
         return;
     lagLeft_ = contact == "NONE" || state == "NONE" ? 0 : lagSweeps_;
-    if (contact == "NONE" && state != "NONE")
+    if ((contact == "NONE" || breakBeforeMake_) && state != "NONE" && state != contact)
         engagements_.at(port - 1) = {engageLateSweeps_, nowMs_ ? nowMs_() : 0.0};
     contact = state;
     lastHz_ = kInfinity; // Whatever is measured next belongs to a new sweep.
@@ -265,8 +271,17 @@ SweepPoint SabrelCalEmulator::look(int port1, int port2, double hz)
 
     const QByteArray& state1 = visible_.at(port1 - 1);
     const QByteArray& state2 = visible_.at(port2 - 1);
-    if (state1 == "THROUGH " + QByteArray::number(port2) && state2 == "THROUGH " + QByteArray::number(port1))
-        return throughOf(port1, port2, hz);
+    if (state1 == "THROUGH " + QByteArray::number(port2) && state2 == "THROUGH " + QByteArray::number(port1)) {
+        // The path carries only as far as both contacts have closed; each port reflects as far as its own has.
+        const SweepPoint through = throughOf(port1, port2, hz);
+        const double closed1 = engagements_.at(port1 - 1).closed;
+        const double closed2 = engagements_.at(port2 - 1).closed;
+        if (closed1 == 1.0 && closed2 == 1.0)
+            return through;
+        const auto blend = [](Complex from, Complex to, double closed) { return from + closed * (to - from); };
+        return {hz, blend(unterminated(port1, hz), through.s11, closed1), closed1 * closed2 * through.s21,
+                closed1 * closed2 * through.s12, blend(unterminated(port2, hz), through.s22, closed2)};
+    }
     return {hz, reflection(port1, state1, hz), {}, {}, reflection(port2, state2, hz)};
 }
 
@@ -284,13 +299,17 @@ void SabrelCalEmulator::startSweep()
     }
 }
 
+Complex SabrelCalEmulator::unterminated(int port, double hz) const
+{
+    return contactBeforeOpenPs_ ? behind(openMagnitude(port), openPicoseconds(port) - *contactBeforeOpenPs_, hz)
+                                : behind(0.6, 120, hz); // the idle switch
+}
+
 Complex SabrelCalEmulator::reflection(int port, const QByteArray& state, double hz) const
 {
-    const Complex unterminated = contactBeforeOpenPs_
-                                     ? behind(openMagnitude(port), openPicoseconds(port) - *contactBeforeOpenPs_, hz)
-                                     : behind(0.6, 120, hz); // the idle switch
+    const Complex open = unterminated(port, hz);
     const std::optional<Complex> standard = standardOf(port, state, hz);
     if (!standard)
-        return unterminated;
-    return unterminated + engagements_.at(port - 1).closed * (*standard - unterminated);
+        return open;
+    return open + engagements_.at(port - 1).closed * (*standard - open);
 }

@@ -43,6 +43,9 @@ public:
     /// A relay that leaves NONE takes `ms` by the clock `nowMs` to close on its standard. While it settles, its port
     /// reads a blend that moves steadily from the unterminated port to the standard.
     void settleRelays(double ms, std::function<double()> nowMs);
+    /// Every relay breaks before it makes: a switch from one standard to another leaves the port unterminated first,
+    /// as leaving NONE does, so that `engageLate` and `settleRelays` act on every switch, THROUGH included.
+    void breakBeforeMake();
     /// An unterminated port reads as the idle switch. This makes it an open at the relay's contact instead,
     /// `picoseconds` nearer than the port's OPEN and as lossy.
     void placeContactsBeforeOpen(double picoseconds);
@@ -69,6 +72,7 @@ private:
     QByteArray block(const QByteArray& name);
     SweepPoint look(int port1, int port2, double hz);
     void startSweep();
+    Complex unterminated(int port, double hz) const;
     Complex reflection(int port, const QByteArray& state, double hz) const;
 
     /// How far a relay that left NONE has closed on its standard.
@@ -94,6 +98,7 @@ private:
     double lastHz_ = 0.0;
     std::array<Engagement, 4> engagements_;
     int engageLateSweeps_ = 0;
+    bool breakBeforeMake_ = false;
     double settlingMs_ = 0.0;
     std::function<double()> nowMs_;
     std::optional<double> contactBeforeOpenPs_;

@@ -147,6 +147,7 @@ TEST_F(ElectronicCalibrationTest, TwoPortsFromTheButtonToCorrectedTraces)
 {
     module.emulator.setEcho(true);
     module.emulator.setRelayLag(1);
+    module.emulator.breakBeforeMake();
     module.emulator.engageLate(1);
     module.emulator.removeBlock("P31_THROUGH");
     startWith(sabrelPort);
@@ -187,6 +188,7 @@ TEST_F(ElectronicCalibrationTest, TwoPortsFromTheButtonToCorrectedTraces)
 
 TEST_F(ElectronicCalibrationTest, OnePortReadsAKnownReflectionAlsoAfterARestart)
 {
+    module.emulator.breakBeforeMake();
     module.emulator.engageLate(1);
     startWith(morvaHost.portName());
     rig->click("Calibrate", "Use device's own calibration"); // which the run must bypass

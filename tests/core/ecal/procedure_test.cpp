@@ -6,6 +6,8 @@
 #include "tests/support/complex_matchers.h"
 #include "tests/support/log_capture.h"
 
+#include <random>
+
 namespace {
 
 /// An analyser with known errors whose ports 1 and 2 are wired to the module's ports 3 and 1.
@@ -28,9 +30,20 @@ struct RunBench : ModuleBench
             rig.setErrorBox(driftedErrors(driftPerSweep * sweeps));
         ++sweeps;
         Sweep sweep;
-        for (const double hz : linearGrid(startHz, stopHz, points))
-            sweep.append(rig.measure(hz));
+        for (const double hz : linearGrid(startHz, stopHz, points)) {
+            SweepPoint point = rig.measure(hz);
+            for (Complex* value : {&point.s11, &point.s21, &point.s12, &point.s22})
+                *value += Complex{noise(random), noise(random)};
+            sweep.append(point);
+        }
         return sweep;
+    }
+
+    /// Gaussian noise of this standard deviation on each real and imaginary part, a sequence of its own for each seed.
+    void addNoise(double sigma, unsigned seed)
+    {
+        noise = std::normal_distribution<double>(0.0, sigma);
+        random.seed(seed);
     }
 
     /// The analyser's terms after they have drifted `by`: every term moves, and each differently.
@@ -81,6 +94,8 @@ struct RunBench : ModuleBench
     ecal::Config config;
     MeasurementRig rig;
     double driftPerSweep = 0.0;
+    std::normal_distribution<double> noise{0.0, 0.0};
+    std::mt19937 random;
     int sweeps = 0;
     bool analyserLost = false;
     QHash<int, std::function<void()>> atPercent;
@@ -119,8 +134,8 @@ TEST(EcalRun, TwoPortsRecoverANonReciprocalNetwork)
                                             "36 Reading P{0} {1}... 3,LOAD", "48 Reading P{0} {1}... 1,OPEN",
                                             "60 Reading P{0} {1}... 1,SHORT", "72 Reading P{0} {1}... 1,LOAD",
                                             "84 Reading THROUGH...", "100 Done"}));
-        // The lag costs every later standard a sweep, and the first one needs two sweeps that agree.
-        EXPECT_EQ(bench.waits.count(150), 7);
+        // Every standard needs two sweeps that agree, and the lag costs each after the first one more.
+        EXPECT_EQ(bench.waits.count(150), 1 + 6 * 2);
         EXPECT_EQ(bench.commands().first(), ":PORT 1 LOAD");
         EXPECT_EQ(bench.emulator.relays(), (QByteArrayList{"THROUGH 3", "NONE", "THROUGH 1", "NONE"}));
     }
@@ -181,10 +196,59 @@ TEST(EcalRun, TheFirstStandardIsTakenOnceItsRelayHasSettled)
     }
 }
 
-TEST(EcalRun, AHealthyModuleIsNeverRefused)
+TEST(EcalRun, EveryStandardIsTakenOnceItsRelayHasSettled)
 {
-    for (const int points : {2, 3, 21, 201, 4001}) {
-        for (const double noise : {0.0, 1e-3, 5e-3, 2e-2}) {
+    // A relay that breaks before it makes leaves its port unterminated on every switch, as a relay leaving NONE does:
+    // the idle switch, or an open at the contact, which a LOAD after a SHORT cannot tell from a standard.
+    const struct
+    {
+        const char* name;
+        std::function<void(RunBench&)> fault;
+        int sweepsPerStandard; ///< 0: not fixed by the fault alone
+    } faults[] = {
+        {"engages a sweep late", [](RunBench& b) { b.emulator.engageLate(1); }, 3},
+        {"engages a sweep late, contact 15 ps before the open",
+         [](RunBench& b) { b.emulator.engageLate(1), b.emulator.placeContactsBeforeOpen(15); }, 0},
+        {"settles in 400 ms", [](RunBench& b) { b.emulator.settleRelays(400, [&b] { return b.clockMs.load(); }); }, 0},
+    };
+    for (const auto& fault : faults) {
+        for (const double stopHz : {500e6, 3e9}) {
+            for (const int points : {101, 1001}) {
+                for (const bool twoPort : {false, true}) {
+                    SCOPED_TRACE(QString("%1, to %2 MHz, %3 points, %4")
+                                     .arg(fault.name)
+                                     .arg(stopHz / 1e6)
+                                     .arg(points)
+                                     .arg(twoPort ? "two ports" : "one port")
+                                     .toStdString());
+                    RunBench bench(twoPort);
+                    bench.config.startHz = 10e6;
+                    bench.config.stopHz = stopHz;
+                    bench.config.points = points;
+                    bench.emulator.breakBeforeMake();
+                    fault.fault(bench);
+                    const LogCapture log;
+                    const ecal::Result result = bench.run();
+                    EXPECT_TRUE(result.ok) << qPrintable(result.error);
+                    EXPECT_EQ(log.lines(LogLevel::Warning), QStringList());
+                    if (!result.ok)
+                        continue;
+                    EXPECT_LT(bench.calibrationError(result), 1e-4);
+                    // The unterminated sweep, then two of the standard that agree.
+                    if (fault.sweepsPerStandard) {
+                        EXPECT_EQ(bench.sweeps, fault.sweepsPerStandard * (twoPort ? 7 : 3));
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(EcalRun, AHealthyModuleCostsOneSweepMorePerStandard)
+{
+    unsigned seed = 0;
+    for (const int points : {2, 3, 21, 101, 1001}) {
+        for (const double noise : {0.0, 1e-3, 5e-3, 1e-2, 2e-2}) {
             for (const double drift : {0.0, 2e-3}) {
                 for (const bool twoPort : {false, true}) {
                     SCOPED_TRACE(QString("%1 points, noise %2, drift %3 per sweep, %4")
@@ -195,19 +259,16 @@ TEST(EcalRun, AHealthyModuleIsNeverRefused)
                                      .toStdString());
                     RunBench bench(twoPort);
                     bench.config.points = points;
-                    bench.rig.setNoise(noise);
+                    bench.addNoise(noise, ++seed);
                     bench.driftPerSweep = drift;
                     const LogCapture log;
                     const ecal::Result result = bench.run();
                     ASSERT_TRUE(result.ok) << qPrintable(result.error);
-                    // Two sweeps of a standard that holds still agree, so the first standard costs one sweep more.
-                    // Noise of 2e-2 on each part of every parameter moves two sweeps 0.05 apart (the median of each
-                    // point's largest difference), more than the change threshold: such a first standard is taken
-                    // as it stands after the last cycle, with the warning.
-                    if (noise <= 5e-3) {
-                        EXPECT_EQ(bench.waits.count(150), 1);
-                        EXPECT_EQ(log.lines(LogLevel::Warning), QStringList());
-                    }
+                    // Two sweeps of a standard that holds still agree, within what their noise explains.
+                    const int standards = twoPort ? 7 : 3;
+                    EXPECT_EQ(bench.sweeps, 2 * standards);
+                    EXPECT_EQ(bench.waits.count(150), standards);
+                    EXPECT_EQ(log.lines(LogLevel::Warning), QStringList());
                 }
             }
         }

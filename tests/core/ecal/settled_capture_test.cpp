@@ -1,6 +1,10 @@
+#include "core/base/units.h"
 #include "core/ecal/settled_capture.h"
+#include "tests/support/calibration_bench.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/printers.h"
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -32,21 +36,33 @@ struct CaptureBench
                                  [this](int ms) { waits.append(ms); }};
 };
 
-TEST(SettledCapture, SweepsUntilTheReadingHasChanged)
+TEST(SettledCapture, SweepsUntilTheReadingHasChangedAndHoldsStill)
 {
     const Sweep open = reading(1);
     const Sweep drifted = reading(1.019);
+    const Sweep unterminated = reading({0.6, -0.3});
+    const Sweep shortStd = reading(-1);
+    const Sweep shortNearly = reading(-0.981, {10, 21, 30});
+    QList<Sweep> restless;
+    for (int cycle = 0; cycle < 6; ++cycle)
+        restless << unterminated << shortStd;
     const struct
     {
         QList<Sweep> sweeps;
+        Sweep delivered;
         qsizetype pauses;
-        bool confirmed;
+        bool confirmed = true;
     } cases[] = {
-        {{reading(1.021)}, 0, true},
-        {{open, drifted, reading(-1)}, 2, true},
-        {{{}, {}, open, {}, {}, reading(-1, {10, 21, 30})}, 1, true},
-        {QList<Sweep>(11, open) << drifted, 11, false},
-        {{open, drifted}, 2, false},
+        {{shortStd, shortStd}, shortStd, 1},
+        {{shortNearly, shortStd}, shortStd, 1},
+        {{open, drifted, shortStd, shortNearly}, shortNearly, 3},
+        {{unterminated, shortStd, shortStd}, shortStd, 2}, // a relay that breaks before it makes
+        {{unterminated, reading({-0.5, -0.2}), reading({-0.9, -0.05}), shortStd, shortStd}, shortStd, 4}, // and settles
+        {{{}, {}, open, {}, {}, shortNearly, shortStd}, shortStd, 2},
+        {QList<Sweep>(11, open) << drifted, drifted, 11, false},
+        {restless, shortStd, 11, false},
+        {{open, drifted}, drifted, 2, false}, // the analyser is lost
+        {{unterminated, shortStd}, shortStd, 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
@@ -54,7 +70,7 @@ TEST(SettledCapture, SweepsUntilTheReadingHasChanged)
         CaptureBench bench;
         bench.sweeps = QList<Sweep>{open, open} + c.sweeps;
         EXPECT_EQ(bench.capture.captureSweep(), open);
-        EXPECT_EQ(bench.capture.captureSweep(&bench.error), c.sweeps.last());
+        EXPECT_EQ(bench.capture.captureSweep(&bench.error), c.delivered);
         EXPECT_EQ(bench.error, "");
         EXPECT_EQ(bench.waits, (QList<int>{180, 150, 180}) + QList<int>(c.pauses, 150));
         EXPECT_EQ(log.lines(LogLevel::Warning)
@@ -98,6 +114,82 @@ TEST(SettledCapture, TheFirstStandardIsTakenOnceTwoSweepsAgree)
                       .contains("SabrelCAL relay switch not confirmed; continuing with latest reading"),
                   !c.confirmed);
         EXPECT_EQ(bench.capture.grid(), (QList<double>{10, 20, 30}));
+    }
+}
+
+/// Sweeps of one reading that turns with frequency, as a standard seen through an analyser does.
+struct NoisySweeps
+{
+    /// The reading of a relay that has closed this far, from the unterminated port (0) to the standard (1).
+    Sweep sweep(double closed, double sigma, bool everyParameter = true)
+    {
+        std::normal_distribution<double> noise(0.0, sigma);
+        const auto noisy = [&](Complex value) {
+            return sigma > 0.0 ? value + Complex{noise(random), noise(random)} : value;
+        };
+        Sweep sweep;
+        for (const double hz : std::as_const(freqs)) {
+            const Complex unterminated = std::polar(0.6, -kTwoPi * hz * 0.6e-9);
+            const Complex standard = std::polar(0.9, -kTwoPi * hz * 1.2e-9);
+            const Complex s11 = unterminated + closed * (standard - unterminated);
+            sweep.append(everyParameter ? SweepPoint{hz, noisy(s11), noisy(0.05), noisy(0.05), noisy(0.3)}
+                                        : SweepPoint{hz, noisy(s11), {}, {}, {}});
+        }
+        return sweep;
+    }
+
+    QList<double> freqs;
+    std::mt19937 random{1};
+};
+
+TEST(SettledCapture, TwoSweepsAgreeWithinWhatTheirNoiseExplainsButNotWhileARelayMoves)
+{
+    // Noise alone: the change often exceeds the threshold of 0.02 (at 2e-2 on every parameter, by 2.7 times).
+    for (const int points : {2, 3, 11, 101, 1001}) {
+        for (const double sigma : {5e-3, 1e-2, 2e-2}) {
+            for (const bool everyParameter : {true, false}) {
+                if (!everyParameter && points < 100)
+                    continue; // a median of so few values strays too far
+                SCOPED_TRACE(QString("%1 points, noise %2 on %3")
+                                 .arg(points)
+                                 .arg(sigma)
+                                 .arg(everyParameter ? "every parameter" : "S11")
+                                 .toStdString());
+                NoisySweeps sweeps{linearGrid(10e6, 3e9, points)};
+                int disagreements = 0;
+                for (int pair = 0; pair < (points > 200 ? 40 : 400); ++pair)
+                    disagreements += !ecal::sweepsAgree(sweeps.sweep(1, sigma, everyParameter),
+                                                        sweeps.sweep(1, sigma, everyParameter));
+                EXPECT_EQ(disagreements, 0);
+            }
+        }
+    }
+
+    // A relay settling in 400 ms, swept 180, 330 and 480 ms after the switch: closed 0.45, 0.825 and 1.
+    const struct
+    {
+        double from;
+        double to;
+        double sigma;
+    } moves[] = {
+        {0.825, 1, 0}, {0.825, 1, 1e-3}, {0.825, 1, 5e-3}, {0.825, 1, 1e-2}, {0.45, 0.825, 2e-2},
+    };
+    for (const int points : {101, 1001}) {
+        for (const double stopHz : {500e6, 3e9}) {
+            for (const auto& move : moves) {
+                SCOPED_TRACE(QString("%1 points to %2 MHz, closed %3 then %4, noise %5")
+                                 .arg(points)
+                                 .arg(stopHz / 1e6)
+                                 .arg(move.from)
+                                 .arg(move.to)
+                                 .arg(move.sigma)
+                                 .toStdString());
+                NoisySweeps sweeps{linearGrid(10e6, stopHz, points)};
+                for (int pair = 0; pair < 5; ++pair)
+                    EXPECT_FALSE(
+                        ecal::sweepsAgree(sweeps.sweep(move.from, move.sigma), sweeps.sweep(move.to, move.sigma)));
+            }
+        }
     }
 }
 
