@@ -135,12 +135,14 @@ std::optional<Sweep> SettledCapture::sweepWithRetries(QString* error) const
 /// A standard after the first must differ clearly from the one before it; the first has none to differ from. And a
 /// relay that breaks before it makes, engages late or is still settling shows the unterminated port, or a blend of it
 /// and the standard, which differs from the standard before as well: so every standard must also hold still from one
-/// sweep to the next.
+/// sweep to the next. Noise alone can change a sweep by more than the threshold, so "clearly" means by more than the
+/// noise that the two sweeps of this standard show, too: else a relay that still shows the standard before would pass.
 bool SettledCapture::isSettled(const Sweep& sweep, const std::optional<Sweep>& latest) const
 {
-    if (!previous_.isEmpty() && !sweepChanged(previous_, sweep, kChangeThreshold))
+    if (!latest || !sweepsAgree(*latest, sweep))
         return false;
-    return latest && sweepsAgree(*latest, sweep);
+    return previous_.isEmpty() ||
+           sweepChanged(previous_, sweep, std::max(kChangeThreshold, noiseAllowance(*latest, sweep)));
 }
 
 /// Why the sweep cannot be used, or an empty text.

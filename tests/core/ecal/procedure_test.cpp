@@ -275,6 +275,40 @@ TEST(EcalRun, AHealthyModuleCostsOneSweepMorePerStandard)
     }
 }
 
+TEST(EcalRun, ANoisyReadingOfTheStandardBeforeIsNotTakenForTheNext)
+{
+    // Noise alone changes a sweep by more than the change threshold, and a relay some sweeps behind shows the standard
+    // before for as many sweeps, which agree with each other.
+    unsigned seed = 100;
+    for (const int lag : {2, 3}) {
+        for (const int points : {21, 101, 1001}) {
+            for (const double noise : {1e-2, 2e-2}) {
+                for (const bool twoPort : {false, true}) {
+                    SCOPED_TRACE(QString("%1 sweeps behind, %2 points, noise %3, %4")
+                                     .arg(lag)
+                                     .arg(points)
+                                     .arg(noise)
+                                     .arg(twoPort ? "two ports" : "one port")
+                                     .toStdString());
+                    RunBench bench(twoPort);
+                    bench.config.startHz = 10e6;
+                    bench.config.stopHz = 500e6;
+                    bench.config.points = points;
+                    bench.addNoise(noise, ++seed);
+                    bench.emulator.setRelayLag(lag);
+                    const LogCapture log;
+                    const ecal::Result result = bench.run();
+                    ASSERT_TRUE(result.ok) << qPrintable(result.error);
+                    EXPECT_EQ(log.lines(LogLevel::Warning), QStringList());
+                    // Noise of 2e-2 on each part of every reading leaves about 0.1 in the corrected reflection; the
+                    // standard before in its place leaves about 1.
+                    EXPECT_LT(bench.calibrationError(result), 15 * noise);
+                }
+            }
+        }
+    }
+}
+
 TEST(EcalRun, ReadingsTooWeakToConfirmStillCalibrateIfTheyAreSound)
 {
     RunBench bench(false);
