@@ -138,18 +138,24 @@ struct Pause
 {
     int bytesPerMs = 0;
     int pauseMs = 0;
+    int record = 0; ///< of the sweep, in whose bytes the device stops
+    int offset = 0; ///< within that record
 };
 
-/// Replies paced at so many bytes a millisecond (0: whole), with one pause inside a reply longer than a read waits.
+/// Replies paced at so many bytes a millisecond (0: whole), with one pause inside a reply longer than a read waits:
+/// in the first record of a sweep, in the third read's reply and in the last record.
 class MorvaOwedReplies : public testing::TestWithParam<Pause>
 {
 };
 INSTANTIATE_TEST_SUITE_P(LinePacesAndPauses, MorvaOwedReplies,
-                         testing::Values(Pause{0, 4000}, Pause{1, 4000}, Pause{12, 4000}, Pause{64, 4000},
-                                         Pause{0, 10000}, Pause{1, 10000}, Pause{12, 10000}, Pause{64, 10000}),
+                         testing::Values(Pause{0, 4000, 40, 7}, Pause{1, 4000, 40, 7}, Pause{12, 4000, 40, 7},
+                                         Pause{64, 4000, 40, 7}, Pause{0, 10000, 40, 7}, Pause{1, 10000, 40, 7},
+                                         Pause{12, 10000, 40, 7}, Pause{64, 10000, 40, 7}, Pause{12, 10000, 0, 3},
+                                         Pause{64, 10000, 0, 3}, Pause{12, 10000, 100, 20}, Pause{64, 10000, 100, 20}),
                          [](const auto& info) {
                              return "bytesPerMs" + std::to_string(info.param.bytesPerMs) + "Pause" +
-                                    std::to_string(info.param.pauseMs) + "ms";
+                                    std::to_string(info.param.pauseMs) + "msInRecord" +
+                                    std::to_string(info.param.record);
                          });
 
 TEST_P(MorvaOwedReplies, APauseInsideAReplyLeavesNoPointInALaterSweep)
@@ -158,8 +164,8 @@ TEST_P(MorvaOwedReplies, APauseInsideAReplyLeavesNoPointInALaterSweep)
     MarkedDevice device;
     ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
     device.emulator.setLinePacing(GetParam().bytesPerMs);
-    // Inside the third read's reply.
-    device.emulator.setFaults({.pauseAtByte = 40 * 32 + 7, .pauseMs = GetParam().pauseMs});
+    device.emulator.setFaults(
+        {.pauseAtByte = qint64(GetParam().record) * 32 + GetParam().offset, .pauseMs = GetParam().pauseMs});
     const QList<Outcome> outcomes = sweepInARow(device, 4, kPoints);
     EXPECT_FALSE(device.emulator.pausePending());
     for (const Outcome& outcome : outcomes)
