@@ -27,8 +27,10 @@ constexpr qint64 byteOf(int record, int offset)
 struct SavingSweeps
 {
     /// `mark`: see `MorvaEmulator::setSweepMark`.
-    SavingSweeps(int bytesPerMs, Complex mark = {})
-        : morva(dynamic_cast<MorvaEmulator&>(analyser.emulator()))
+    explicit SavingSweeps(int bytesPerMs, Complex mark = {}, double msPerPoint = 0.5, const SweepRange& range = kRange)
+        : analyser(Profile::Morva, msPerPoint)
+        , morva(dynamic_cast<MorvaEmulator&>(analyser.emulator()))
+        , saved(Profile::Morva, range)
     {
         analyser.rig.setErrorBox(typicalErrors);
         morva.setLinePacing(bytesPerMs);
@@ -43,12 +45,31 @@ struct SavingSweeps
         return [&rig = analyser.rig](double hz) { return rig.measure(hz); };
     }
 
-    PluggedAnalyser analyser{Profile::Morva, 0.5};
+    PluggedAnalyser analyser;
     MorvaEmulator& morva;
-    AutoSaveFolder saved{Profile::Morva, kRange};
+    AutoSaveFolder saved;
     const Desktop desktop;
     std::optional<Program> program;
 };
+
+/// Expects each file to hold its own sweep's points, later than the file's before, of which at most 16 are filled in.
+void expectEachSweepItsOwnPoints(const QStringList& files, const Network& measured, Complex markPerSweep,
+                                 const SweepRange& range)
+{
+    int previous = -1;
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QList<int> marks = sweepMarksInFile(file, measured, markPerSweep, range);
+        ASSERT_EQ(marks.size(), range.points);
+        // A sweep's own mark is the latest one in it: no point can come from a later sweep.
+        const int own = *std::ranges::max_element(marks);
+        EXPECT_GT(own, previous) << "the file repeats an earlier sweep";
+        EXPECT_EQ(std::ranges::count_if(marks, [own](int mark) { return mark >= 0 && mark < own; }), 0)
+            << "points of an earlier sweep";
+        EXPECT_LE(std::ranges::count(marks, -1), 16);
+        previous = own;
+    }
+}
 
 TEST(MorvaLine, BytesAstrayOnASlowLineCostAFewPointsOfOneSavedSweep)
 {
@@ -95,20 +116,20 @@ TEST(MorvaLine, AReplyThatPausesLongerThanAReadWaitsLeavesNoPointInALaterSavedSw
     saved.awaitFile(saved.files().size() + 3);
     run.program->quit();
 
-    const Network measured = run.measured();
-    int previous = -1;
-    for (const QString& file : saved.files().mid(first - 1)) {
-        SCOPED_TRACE(file.toStdString());
-        const QList<int> marks = sweepMarksInFile(file, measured, kMarkPerSweep, kRange);
-        ASSERT_EQ(marks.size(), kRange.points);
-        // A sweep's own mark is the latest one in it: no point can come from a later sweep.
-        const int own = *std::ranges::max_element(marks);
-        EXPECT_GT(own, previous) << "the file repeats an earlier sweep";
-        EXPECT_EQ(std::ranges::count_if(marks, [own](int mark) { return mark >= 0 && mark < own; }), 0)
-            << "points of an earlier sweep";
-        EXPECT_LE(std::ranges::count(marks, -1), 16);
-        previous = own;
-    }
+    expectEachSweepItsOwnPoints(saved.files().mid(first - 1), run.measured(), kMarkPerSweep, kRange);
+}
+
+TEST(MorvaLine, ADeviceSlowerThanAReadWaitsSavesOnlyItsOwnPoints)
+{
+    // 16 points take 3.2 s, longer than the 2.64 s that a read of them waits. The steps are whole Hz.
+    constexpr double kMsPerPoint = 200;
+    constexpr SweepRange kFewPoints{1240, 1300, 21};
+    constexpr Complex kMarkPerSweep{1e-3, 0.0};
+    SavingSweeps run(0, kMarkPerSweep, kMsPerPoint, kFewPoints);
+    run.saved.awaitFile(4);
+    run.program->quit();
+
+    expectEachSweepItsOwnPoints(run.saved.files(), run.measured(), kMarkPerSweep, kFewPoints);
 }
 
 } // namespace
