@@ -62,6 +62,7 @@ void MorvaEmulator::setFaults(MorvaFaults faults)
 {
     const auto guard = lock();
     faults_ = std::move(faults);
+    pauseClock_.invalidate();
 }
 
 void MorvaEmulator::setPacing(double msPerPoint)
@@ -100,6 +101,24 @@ bool MorvaEmulator::restarted() const
     return restarted_;
 }
 
+void MorvaEmulator::setSweepMark(Complex perSweep)
+{
+    const auto guard = lock();
+    sweepMark_ = perSweep;
+}
+
+int MorvaEmulator::sweepsBegun() const
+{
+    const auto guard = lock();
+    return sweepsBegun_;
+}
+
+bool MorvaEmulator::pausePending() const
+{
+    const auto guard = lock();
+    return faults_.pauseAtByte != MorvaFaults::kNever;
+}
+
 bool MorvaEmulator::bytesFaultPending() const
 {
     const auto guard = lock();
@@ -128,24 +147,38 @@ QByteArray MorvaEmulator::record(int index, Complex reference, Complex reflected
 QByteArray MorvaEmulator::receive(const QByteArray& bytes)
 {
     input_ += bytes;
-    QByteArray reply;
-    while (!input_.isEmpty() && input_.size() >= frameLength(input_)) {
-        const QByteArray frame = input_.first(frameLength(input_));
-        input_.remove(0, frame.size());
-        reply += execute(frame);
-    }
-    return send(reply);
+    return send(serve());
 }
 
 QByteArray MorvaEmulator::produce()
 {
-    return send(fifoBytes());
+    return send(serve());
+}
+
+QByteArray MorvaEmulator::serve()
+{
+    QByteArray reply = fifoBytes();
+    while (!serving() && !input_.isEmpty() && input_.size() >= frameLength(input_)) {
+        const QByteArray frame = input_.first(frameLength(input_));
+        input_.remove(0, frame.size());
+        reply += execute(frame);
+    }
+    return reply;
+}
+
+/// Whether a FIFO read is still being served. A FIFO that has dried up or stalls gives up on it.
+bool MorvaEmulator::serving() const
+{
+    const bool stalled = !stallOver_ && bytesSent_ >= faults_.stallAtByte;
+    const bool driedUp = measured_ >= faults_.pointLimit && fifo_.isEmpty();
+    return bytesSent_ < bytesAsked_ && !stalled && !driedUp;
 }
 
 /// What it can of the records that were asked for.
 QByteArray MorvaEmulator::fifoBytes()
 {
-    const qint64 due = std::min(bytesAsked_, stallOver_ ? MorvaFaults::kNever : faults_.stallAtByte) - bytesSent_;
+    const qint64 due = std::min(
+        std::min(bytesAsked_, stallOver_ ? MorvaFaults::kNever : faults_.stallAtByte) - bytesSent_, pauseAllows());
     for (int i = 0; i < kMeasurementsPerTurn && fifo_.size() < due; ++i) {
         if (measured_ >= faults_.pointLimit || !pacer_.takePoint())
             break;
@@ -156,6 +189,22 @@ QByteArray MorvaEmulator::fifoBytes()
     const qint64 first = std::exchange(bytesSent_, bytesSent_ + bytes.size());
     spoilOnce(bytes, first);
     return bytes;
+}
+
+qint64 MorvaEmulator::pauseAllows()
+{
+    if (faults_.pauseAtByte == MorvaFaults::kNever)
+        return MorvaFaults::kNever;
+    if (!pauseClock_.isValid()) {
+        if (bytesSent_ < faults_.pauseAtByte)
+            return faults_.pauseAtByte - bytesSent_;
+        pauseClock_.start();
+    }
+    if (!pauseClock_.hasExpired(faults_.pauseMs))
+        return 0;
+    faults_.pauseAtByte = MorvaFaults::kNever;
+    pauseClock_.invalidate();
+    return MorvaFaults::kNever;
 }
 
 QByteArray MorvaEmulator::send(const QByteArray& bytes)
@@ -226,6 +275,7 @@ QByteArray MorvaEmulator::writeRegister(int address, const QByteArray& value)
         fifo_.clear();
         measured_ = bytesAsked_ = bytesSent_ = 0;
         pacer_.restart();
+        ++sweepsBegun_;
     } else if (address == Screen) {
         return screen();
     } else if (address == FlashAddress) {
@@ -251,7 +301,9 @@ void MorvaEmulator::measurePoint()
 {
     const int index = int(measured_++ % std::max<qint64>(qint64(registerValue(Points, 2)), 1));
     const auto hz = double(registerValue(Start, 8) + index * registerValue(Step, 8));
-    const SweepPoint point = registerValue(Mode) == 3 ? rig_.truth(hz) : rig_.measure(hz);
+    SweepPoint point = registerValue(Mode) == 3 ? rig_.truth(hz) : rig_.measure(hz);
+    point.s11 += double(sweepsBegun_) * sweepMark_;
+    point.s21 += double(sweepsBegun_) * sweepMark_;
     const quint64 channels = registerValue(Channels);
 
     // The reference's phase is arbitrary; only the ratios carry the measurement.

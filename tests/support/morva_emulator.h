@@ -40,6 +40,10 @@ struct MorvaFaults
     qint64 flippedByte = kNever;
     qint64 garbageAtByte = kNever;
     QByteArray garbage = {};
+    /// Once, the device stops inside a reply for `pauseMs` once it has sent so many bytes of a sweep's records. It
+    /// serves the frames after that reply only once the reply is out.
+    qint64 pauseAtByte = kNever;
+    int pauseMs = 0;
     /// From so many flashed bytes on, INDICATE is answered with `wrongReply`, which may be empty. 0: always.
     qint64 wrongReplyFromByte = kNever;
     QByteArray wrongReply = {};
@@ -48,7 +52,9 @@ struct MorvaFaults
 };
 
 /// A MorvaVNA with its registers, its FIFO and its serial bootloader. It sweeps its grid over and over and delivers
-/// the rig's raw reading, or the true network while its own calibration is switched on.
+/// the rig's raw reading, or the true network while its own calibration is switched on. Like the real device it
+/// serves its frames in order: a FIFO read that is still being served holds back every frame sent after it, unless
+/// the FIFO has dried up or stalls (see `MorvaFaults`).
 class MorvaEmulator : public Emulator
 {
 public:
@@ -63,6 +69,11 @@ public:
     /// Sends everything in pieces of so many bytes, one piece a millisecond, as a serial line or a USB link does
     /// (115200 baud carries about 12 bytes a millisecond, a full-speed USB link 64). 0 sends each reply whole.
     void setLinePacing(int bytesPerMs);
+    /// Adds `perSweep` times the number of FIFO resets so far to every S11 and S21 that it measures, so that a point
+    /// shows which sweep it was measured for.
+    void setSweepMark(Complex perSweep);
+    /// The FIFO resets so far: the number of sweeps that the device has begun.
+    int sweepsBegun() const;
 
     quint64 registerValue(int address, int bytes = 1) const;
     /// What the bootloader has written, from the start of the application's flash on.
@@ -72,6 +83,8 @@ public:
     bool restarted() const;
     /// Whether the lost, doubled or changed byte or the garbage is still to come.
     bool bytesFaultPending() const;
+    /// Whether the pause inside a reply is still to come or going on.
+    bool pausePending() const;
 
     /// A FIFO record with a valid check byte. The waves are rounded to integers.
     static QByteArray record(int index, Complex reference, Complex reflected, Complex transmitted);
@@ -79,7 +92,12 @@ public:
 private:
     QByteArray receive(const QByteArray& bytes) override;
     QByteArray produce() override;
+    /// Executes the frames received so far, in order, as long as no FIFO read is being served.
+    QByteArray serve();
+    bool serving() const;
     QByteArray fifoBytes();
+    /// How many more of the sweep's bytes may leave now, as far as the pause goes.
+    qint64 pauseAllows();
     /// What leaves now of the bytes queued on the line.
     QByteArray send(const QByteArray& bytes);
     void spoilOnce(QByteArray& bytes, qint64 first);
@@ -105,6 +123,9 @@ private:
     qint64 bytesAsked_ = 0;
     qint64 bytesSent_ = 0;
     bool stallOver_ = false;
+    QElapsedTimer pauseClock_; ///< since the pause began; invalid before
+    Complex sweepMark_;
+    int sweepsBegun_ = 0;
 
     QByteArray flash_;
     qint64 flashOffset_ = -1;

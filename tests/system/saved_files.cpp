@@ -94,6 +94,25 @@ int pointsOffNetwork(const QString& path, const Network& network, const SweepRan
     return off;
 }
 
+QList<int> sweepMarksInFile(const QString& path, const Network& network, Complex markPerSweep, const SweepRange& range)
+{
+    const QList<FilePoint> points = readPoints(path);
+    QList<int> marks;
+    for (int i = 0; i < points.size(); ++i) {
+        const double hz = gridHz(range, i);
+        const std::array expected = parametersOf(network(hz));
+        const QList<Complex>& parameters = points[i].parameters;
+        const Complex offset = parameters.value(0) - expected[0];
+        const auto mark = int(std::lround(std::real(offset * std::conj(markPerSweep)) / std::norm(markPerSweep)));
+        // The mark lies on S11 and S21 only.
+        bool on = i < range.points && std::abs(points[i].hz - hz) <= kToleranceHz && mark >= 0;
+        for (qsizetype k = 0; k < std::min<qsizetype>(parameters.size(), 2) && on; ++k)
+            on = std::abs(parameters[k] - (expected.at(k) + double(mark) * markPerSweep)) < kTolerance;
+        marks.append(on ? mark : -1);
+    }
+    return marks;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);

@@ -22,6 +22,10 @@ void expectNetworkInFile(const QString& path, const Network& network, const Swee
 /// the file holds another number of points.
 int pointsOffNetwork(const QString& path, const Network& network, const SweepRange& range);
 
+/// For an emulator that adds `markPerSweep` times its sweep's number to each S11 and S21 that it measures: the number
+/// that each point of the file carries on top of `network`, or -1 for a point off the range's grid or off every mark.
+QList<int> sweepMarksInFile(const QString& path, const Network& network, Complex markPerSweep, const SweepRange& range);
+
 /// Throws if the file cannot be read.
 QByteArray fileBytes(const QString& path);
 

@@ -44,6 +44,12 @@ constexpr int kQuietMs = 5;
 constexpr int kDrainBytes = 4096;
 constexpr int kMaxDrains = 16;
 
+/// Sent after a FIFO reset while replies are still owed: their answer comes after everything that was measured for
+/// an earlier sweep. A device may stop inside a reply for seconds and then go on with it.
+constexpr int kFenceFrames = 4;
+constexpr int kFencePollMs = 100;
+constexpr int kLongestPauseMs = 12000;
+
 constexpr int kTraceAfterMs = 150;
 constexpr int kTraceLength = 512;
 
@@ -115,6 +121,7 @@ bool MorvaVna::open(const QString& port, QString* error)
     setKind(DeviceKind::Morva);
     freshOpen_ = true;
     handedBack_ = false;
+    owedBytes_ = 0;
     logMessage(LogLevel::Info, QString("MorvaVNA: %1 (variant %2, hw %3, fw %4.%5, protocol %6)")
                                    .arg(info_.name)
                                    .arg(identity.variant)
@@ -315,14 +322,57 @@ void MorvaVna::program(const Grid& grid)
     write(Opcode::Write2, Register::ValuesPerPoint, 1);
     write(Opcode::Write1, Register::DataFifo, 0);
     QThread::msleep(kFifoResetSettleMs);
+    dropOwedReplies();
     link_.discardInput();
+}
+
+/// Waits for the replies that earlier FIFO reads still owe, which the device sends before it takes the FIFO reset,
+/// and drops them. Bytes lost on the line or a FIFO that dried up leave less to come than is owed: the fence's
+/// answer, followed by a quiet line, ends the wait then.
+void MorvaVna::dropOwedReplies()
+{
+    const qint64 owed = std::exchange(owedBytes_, 0);
+    if (owed == 0)
+        return;
+    const QByteArray fenceReply(kFenceFrames, kIndicateReply);
+    link_.write(indicateFrame().repeated(kFenceFrames));
+    QByteArray tail;
+    qint64 received = 0;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (true) {
+        if (sweepCancelled()) {
+            // Still on its way, the fence's answer included, for the next sweep to wait for.
+            owedBytes_ = std::max(owed + fenceReply.size() - received, qint64(0));
+            return;
+        }
+        const qint64 missing = std::max(owed + fenceReply.size() - received, qint64(fenceReply.size()));
+        const QByteArray bytes = link_.readExactly(int(std::min<qint64>(missing, kDrainBytes)), kFencePollMs);
+        received += bytes.size();
+        tail = (tail + bytes).right(fenceReply.size());
+        if (tail == fenceReply && (bytes.isEmpty() || received >= owed + fenceReply.size()))
+            return;
+        if (received > owed + kDrainBytes) // far more than was asked for: not the device's replies
+            return;
+        if (!bytes.isEmpty())
+            quiet.restart();
+        else if (quiet.hasExpired(link_.options().scaledMs(kLongestPauseMs)) || link_.portVanished())
+            return;
+    }
+}
+
+void MorvaVna::countReceived(qsizetype bytes)
+{
+    owedBytes_ = std::max<qint64>(owedBytes_ - bytes, 0);
 }
 
 QList<Record> MorvaVna::readRecords(RecordStream& stream, int count, int timeoutMs, QString* error)
 {
     link_.write(frame(Opcode::ReadFifo, Register::DataFifo, count));
+    owedBytes_ += qint64(kRecordBytes) * count;
     const qint64 receivedBefore = stream.recordsReceived();
     const QByteArray bytes = link_.readExactly(stream.bytesFor(count), timeoutMs, error);
+    countReceived(bytes.size());
     QList<Record> records = stream.feed(bytes);
     if (stream.takeMisalignment())
         records += drainUntilQuiet(stream);
@@ -340,6 +390,7 @@ QList<Record> MorvaVna::drainUntilQuiet(RecordStream& stream)
     QList<Record> records;
     for (int drains = 0; drains < kMaxDrains; ++drains) {
         const QByteArray bytes = link_.readExactly(kDrainBytes, kQuietMs);
+        countReceived(bytes.size());
         if (bytes.isEmpty())
             break;
         records += stream.feed(bytes);

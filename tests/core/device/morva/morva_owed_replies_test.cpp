@@ -1,0 +1,191 @@
+// A MorvaVNA serves its frames in order, so the replies that a sweep asked for and did not wait out arrive after the
+// next sweep has begun. None of their points may end up in a later sweep.
+
+#include "core/device/morva/morva_vna.h"
+#include "tests/support/complex_matchers.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/morva_emulator.h"
+#include "tests/support/pty_host.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+/// The records' integers resolve 1e-8; each sweep's points lie this much further off than the last's.
+constexpr double kExact = 1e-7;
+constexpr Complex kMarkPerSweep{1e-3, 0.0};
+/// The driver's own time-outs: a read of 16 records waits 2.64 s.
+constexpr double kRealTimeouts = 1.0;
+
+constexpr double kStartHz = 1e6;
+constexpr double kStepHz = 1e7;
+
+struct MarkedDevice
+{
+    MarkedDevice()
+        : emulator(rig)
+        , vna(PtyHost::linkOptions(kRealTimeouts))
+    {
+        rig.setErrorBox(typicalErrors);
+        emulator.setSweepMark(kMarkPerSweep);
+    }
+
+    /// What the device measures for its `sweep`th sweep, counted from 1.
+    Sweep measuredFor(int sweep, int points)
+    {
+        Sweep expected;
+        for (int i = 0; i < points; ++i) {
+            const double hz = kStartHz + i * kStepHz;
+            const SweepPoint raw = rig.measure(hz);
+            expected.append(
+                {hz, raw.s11 + double(sweep) * kMarkPerSweep, raw.s21 + double(sweep) * kMarkPerSweep, {}, {}});
+        }
+        return expected;
+    }
+
+    MeasurementRig rig;
+    MorvaEmulator emulator;
+    PtyHost host{emulator};
+    MorvaVna vna;
+};
+
+/// The points that the interpolation warnings name, and how many they say were filled.
+std::pair<int, QSet<int>> interpolatedPoints(const QStringList& warnings)
+{
+    static const QRegularExpression warning(R"(^MorvaVNA sweep: interpolated (\d+) of \d+ points \(idx ([\d ]*)\)$)");
+    int filled = 0;
+    QSet<int> named;
+    for (const QString& line : warnings) {
+        if (const QRegularExpressionMatch match = warning.match(line); match.hasMatch()) {
+            filled += match.captured(1).toInt();
+            for (const QString& index : match.captured(2).split(' ', Qt::SkipEmptyParts))
+                named.insert(index.toInt());
+        }
+    }
+    return {filled, named};
+}
+
+bool matches(const SweepPoint& actual, const SweepPoint& expected)
+{
+    return largestError({actual}, {expected}) < kExact;
+}
+
+/// One sweep as the driver returned it, with its warnings.
+struct Outcome
+{
+    int sweep = 0;
+    int sweepsBegun = 0;
+    Sweep points;
+    QString error;
+    QStringList warnings;
+};
+
+/// Sweeps the device so many times in a row, as continuous sweeping does.
+QList<Outcome> sweepInARow(MarkedDevice& device, int sweeps, int points)
+{
+    QList<Outcome> outcomes;
+    for (int sweep = 1; sweep <= sweeps; ++sweep) {
+        const LogCapture log;
+        Outcome& outcome = outcomes.emplace_back();
+        outcome.sweep = sweep;
+        outcome.points = device.vna.sweep(kStartHz, kStartHz + kStepHz * (points - 1), points, &outcome.error);
+        outcome.sweepsBegun = device.emulator.sweepsBegun();
+        outcome.warnings = log.lines(LogLevel::Warning);
+    }
+    return outcomes;
+}
+
+/// Expects the sweep's own points, of which at most 16 may be filled in and named so, or one of the driver's
+/// failures. Returns whether the sweep gave points.
+bool expectItsOwnPoints(MarkedDevice& device, const Outcome& outcome, int points)
+{
+    SCOPED_TRACE(testing::Message() << "sweep " << outcome.sweep);
+    EXPECT_EQ(outcome.sweepsBegun, outcome.sweep);
+    if (outcome.points.isEmpty()) {
+        static const QRegularExpression failure(
+            R"(^(no data from the device \(cable unplugged\?\)|device stopped answering \(\d+ of \d+ points missing\))$)");
+        EXPECT_TRUE(failure.match(outcome.error).hasMatch()) << outcome.error.toStdString();
+        return false;
+    }
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.points.size(), points);
+    if (outcome.points.size() != points)
+        return true;
+
+    QList<Sweep> earlier;
+    for (int sweep = 0; sweep < outcome.sweep; ++sweep)
+        earlier.append(device.measuredFor(sweep, points));
+    const Sweep own = device.measuredFor(outcome.sweep, points);
+    QSet<int> wrong;
+    int stale = 0;
+    for (int i = 0; i < points; ++i) {
+        EXPECT_DOUBLE_EQ(outcome.points[i].freq, own[i].freq);
+        stale +=
+            int(std::ranges::any_of(earlier, [&](const Sweep& sweep) { return matches(outcome.points[i], sweep[i]); }));
+        if (!matches(outcome.points[i], own[i]))
+            wrong.insert(i);
+    }
+    EXPECT_EQ(stale, 0) << "points measured for an earlier sweep";
+    const auto [filled, named] = interpolatedPoints(outcome.warnings);
+    EXPECT_LE(filled, 16);
+    EXPECT_TRUE(named.contains(wrong)) << "wrong " << testing::PrintToString(wrong.values()) << ", interpolated "
+                                       << testing::PrintToString(named.values());
+    return true;
+}
+
+struct Pause
+{
+    int bytesPerMs = 0;
+    int pauseMs = 0;
+    int record = 0; ///< of the sweep, in whose bytes the device stops
+    int offset = 0; ///< within that record
+};
+
+/// Replies paced at so many bytes a millisecond (0: whole), with one pause inside a reply longer than a read waits:
+/// in the first record of a sweep, in the third read's reply and in the last record.
+class MorvaOwedReplies : public testing::TestWithParam<Pause>
+{
+};
+INSTANTIATE_TEST_SUITE_P(LinePacesAndPauses, MorvaOwedReplies,
+                         testing::Values(Pause{0, 4000, 40, 7}, Pause{1, 4000, 40, 7}, Pause{12, 4000, 40, 7},
+                                         Pause{64, 4000, 40, 7}, Pause{0, 10000, 40, 7}, Pause{1, 10000, 40, 7},
+                                         Pause{12, 10000, 40, 7}, Pause{64, 10000, 40, 7}, Pause{12, 10000, 0, 3},
+                                         Pause{64, 10000, 0, 3}, Pause{12, 10000, 100, 20}, Pause{64, 10000, 100, 20}),
+                         [](const auto& info) {
+                             return "bytesPerMs" + std::to_string(info.param.bytesPerMs) + "Pause" +
+                                    std::to_string(info.param.pauseMs) + "msInRecord" +
+                                    std::to_string(info.param.record);
+                         });
+
+TEST_P(MorvaOwedReplies, APauseInsideAReplyLeavesNoPointInALaterSweep)
+{
+    constexpr int kPoints = 101;
+    MarkedDevice device;
+    ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
+    device.emulator.setLinePacing(GetParam().bytesPerMs);
+    device.emulator.setFaults(
+        {.pauseAtByte = qint64(GetParam().record) * 32 + GetParam().offset, .pauseMs = GetParam().pauseMs});
+    const QList<Outcome> outcomes = sweepInARow(device, 4, kPoints);
+    EXPECT_FALSE(device.emulator.pausePending());
+    for (const Outcome& outcome : outcomes)
+        expectItsOwnPoints(device, outcome, kPoints);
+    // Once the pause is over, the sweeps are whole again.
+    EXPECT_LT(largestError(outcomes.last().points, device.measuredFor(outcomes.last().sweep, kPoints)), kExact);
+}
+
+TEST(MorvaOwedReplies, ADeviceSlowerThanAReadWaitsGivesItsOwnPointsOrFails)
+{
+    // 16 points take 3.2 s, longer than the 2.64 s that a read of them waits.
+    constexpr int kPoints = 20;
+    constexpr double kMsPerPoint = 200.0;
+    MarkedDevice device;
+    ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
+    device.emulator.setPacing(kMsPerPoint);
+    int good = 0;
+    for (const Outcome& outcome : sweepInARow(device, 3, kPoints))
+        good += int(expectItsOwnPoints(device, outcome, kPoints));
+    EXPECT_GE(good, 2);
+}
+
+} // namespace
