@@ -87,6 +87,21 @@ void logAnomalies(const Collector& collector, qint64 elapsedMs)
                                       .arg(elapsedMs));
 }
 
+/// Reads until the line has delivered nothing for a while. Whether nothing came at all.
+bool drainLine(SerialLink& link)
+{
+    for (int drains = 0; drains < kMaxDrains; ++drains) {
+        if (link.readExactly(kDrainBytes, kQuietMs).isEmpty())
+            return drains == 0;
+    }
+    return false;
+}
+
+bool isMeasurement(const Record& record)
+{
+    return record.fault == Record::Fault::None || record.fault == Record::Fault::ZeroReference;
+}
+
 Sweep noSweep(QString* error, const QString& text)
 {
     fail(error, text);
@@ -413,7 +428,11 @@ Sweep MorvaVna::sweepLinear(const Grid& grid, QString* error)
     return collector.points();
 }
 
-/// The device sweeps a single point over and over; every good record is one more measurement.
+/// The device sweeps a single point over and over; every good record is one more measurement. Every record carries
+/// index 0 and may hold the same bytes as the one before, so that a record read a few bytes off its place checks as
+/// often as the record itself: no byte tells where a record begins, only the count of bytes since a reply began. So a
+/// reply counts only when it brought every byte asked for, each record in it checks and nothing follows it; otherwise
+/// all of it is dropped, and once the line is quiet the next reply begins a record.
 Sweep MorvaVna::sweepCw(const Grid& grid, QString* error)
 {
     QElapsedTimer clock;
@@ -432,11 +451,29 @@ Sweep MorvaVna::sweepCw(const Grid& grid, QString* error)
         const int count = std::min(grid.points - sizeBefore, kCwBlockRecords);
         const bool onlyHeld = stream.heldIndex() && sizeBefore + 1 == grid.points;
         const int timeoutMs = onlyHeld ? kQuietMs : emptyReads == 0 ? kReadTimeoutMs : kRetryTimeoutMs;
-        for (const Record& record : readRecords(stream, count, timeoutMs, &timeoutText)) {
-            if (record.fault == Record::Fault::None)
-                result.append({grid.frequency(0), record.s11, record.s21, {}, {}});
-            else if (record.fault == Record::Fault::ZeroReference)
-                ++mutableStats().badChecksums;
+        link_.write(frame(Opcode::ReadFifo, Register::DataFifo, count));
+        const QByteArray bytes = link_.readExactly(count * kRecordBytes, timeoutMs, &timeoutText);
+        QList<Record> records = stream.feed(bytes);
+        if (bytes.isEmpty())
+            records += stream.finish(); // the line was quiet after the records that wait for the next one
+        mutableStats().records += bytes.size() / kRecordBytes;
+        mutableStats().badChecksums += std::ranges::count_if(records, [](const Record& record) {
+            return record.fault == Record::Fault::Checksum || record.fault == Record::Fault::ZeroReference;
+        });
+
+        const bool misaligned = stream.takeMisalignment();
+        const bool whole =
+            bytes.isEmpty() || (bytes.size() == count * kRecordBytes && !misaligned &&
+                                stream.heldIndex().value_or(0) == 0 && std::ranges::all_of(records, isMeasurement));
+        // An empty read has already waited for longer than the line takes to go quiet.
+        const bool quiet = bytes.isEmpty() || drainLine(link_);
+        if (whole && quiet) {
+            for (const Record& record : std::as_const(records)) {
+                if (record.fault == Record::Fault::None)
+                    result.append({grid.frequency(0), record.s11, record.s21, {}, {}});
+            }
+        } else {
+            stream = RecordStream(1);
         }
 
         if (result.size() == sizeBefore) {

@@ -406,6 +406,66 @@ TEST_P(MorvaSweepAtPace, AZeroSpanTakesNoMeasurementReadOutOfPlace)
     }
 }
 
+/// A zero-span record, the same bytes in every measurement, that also checks when read `late` bytes late (early when
+/// negative): its spare bytes are chosen so. The port-2 wave's imaginary part is 0 and the spare bytes before 29 are
+/// too, so read up to 4 bytes off, its index field holds zeros.
+QByteArray recordThatChecksWhenReadOff(int late, Complex s11, double s21)
+{
+    const QByteArray plain = MorvaEmulator::record(0, 1e8, 1e8 * s11, 1e8 * s21);
+    const int from = (late + 32) % 32;
+    for (int spare = 0; spare < 0x10000; ++spare) {
+        QByteArray record = plain;
+        qToLittleEndian(quint16(spare), record.data() + 29);
+        record[31] = char(checkByte(record));
+        const QByteArray off = record.sliced(from) + record.first(from);
+        if (checkByte(off) == quint8(off[31]))
+            return record;
+    }
+    return {};
+}
+
+TEST_P(MorvaSweepAtPace, AZeroSpanOfIdenticalRecordsTakesNoMeasurementReadOutOfPlace)
+{
+    constexpr double kHz = 100.000023e6;
+    const Complex s11(-0.29, -0.15);
+    constexpr double kS21 = 0.4;
+    // Every record carries index 0 and the same bytes, so the records after a fault, read where the records before
+    // had them begin, are all the same bytes, and may all check. Replies of 8 records: record 15 ends one, 16 begins
+    // the next.
+    const std::tuple<const char*, int, MorvaFaults> cases[] = {
+        {"lost in the spare bytes", 1, {.lostByte = byteOf(10, 26)}},
+        {"lost in a wave", 2, {.lostByte = byteOf(10, 3)}},
+        {"lost at the end of a reply", -1, {.lostByte = byteOf(15, 31)}},
+        {"doubled in the spare bytes", -1, {.doubledByte = byteOf(10, 27)}},
+        {"doubled at the end of a reply", -1, {.doubledByte = byteOf(15, 31)}},
+        {"doubled at the start of a reply", 1, {.doubledByte = byteOf(16, 0)}},
+        {"flipped in a wave", -1, {.flippedByte = byteOf(10, 5)}},
+        {"flipped in the index", -1, {.flippedByte = byteOf(12, 24)}},
+        {"5 garbage bytes", -1, {.garbageAtByte = byteOf(10, 20), .garbage = randomBytes(5)}},
+        {"32 garbage bytes", 1, {.garbageAtByte = byteOf(11, 8), .garbage = randomBytes(32, 2)}},
+        {"40 garbage bytes between two replies", -2, {.garbageAtByte = byteOf(16, 0), .garbage = randomBytes(40, 3)}},
+    };
+    for (const auto& [what, late, lineFault] : cases) {
+        SCOPED_TRACE(testing::Message() << what << ", records that check " << late << " bytes late");
+        const QByteArray same = recordThatChecksWhenReadOff(late, s11, kS21);
+        ASSERT_EQ(same.size(), 32);
+        Bench bench({}, kImpatient);
+        ASSERT_TRUE(bench.open());
+        bench.emulator.setLinePacing(GetParam());
+        MorvaFaults fault = lineFault;
+        fault.tamper = [&same](int, QByteArray& records) { records = same; };
+        bench.emulator.setFaults(fault);
+        const Sweep faulted = bench.sweep(kHz, 0, 101);
+        EXPECT_EQ(bench.error, "");
+        EXPECT_FALSE(bench.emulator.bytesFaultPending());
+        EXPECT_GE(faulted.size(), 50);
+        int wrong = 0;
+        for (const SweepPoint& point : faulted)
+            wrong += std::abs(point.s11 - s11) > kExact || std::abs(point.s21 - kS21) > kExact;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 /// Gives the record with index 257 a reference phase that makes the top byte of its port-2 wave's imaginary part 1,
 /// and spare bytes with which the record still checks when read with its byte at `doubled` sent twice. Read so, its
 /// index field holds that top byte and the index's low byte: 257 again. The ratios, the measurement, stay.
