@@ -433,8 +433,9 @@ TEST_P(MorvaSweepAtPace, AZeroSpanOfIdenticalRecordsTakesNoMeasurementReadOutOfP
     // had them begin, are all the same bytes, and may all check. Replies of 8 records: record 15 ends one, 16 begins
     // the next.
     const std::tuple<const char*, int, MorvaFaults> cases[] = {
-        {"lost in the spare bytes", 1, {.lostByte = byteOf(10, 26)}},
-        {"lost in a wave", 2, {.lostByte = byteOf(10, 3)}},
+        {"lost at the start of a record", 1, {.lostByte = byteOf(10, 0)}},
+        {"lost in the spare bytes", 1, {.lostByte = byteOf(10, 30)}},
+        {"lost in the spare bytes, read early", -1, {.lostByte = byteOf(10, 29)}},
         {"lost at the end of a reply", -1, {.lostByte = byteOf(15, 31)}},
         {"doubled in the spare bytes", -1, {.doubledByte = byteOf(10, 27)}},
         {"doubled at the end of a reply", -1, {.doubledByte = byteOf(15, 31)}},
