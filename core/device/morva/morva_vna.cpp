@@ -449,13 +449,17 @@ Sweep MorvaVna::sweepCw(const Grid& grid, QString* error)
 
         const int sizeBefore = int(result.size());
         const int count = std::min(grid.points - sizeBefore, kCwBlockRecords);
-        const bool onlyHeld = stream.heldIndex() && sizeBefore + 1 == grid.points;
-        const int timeoutMs = onlyHeld ? kQuietMs : emptyReads == 0 ? kReadTimeoutMs : kRetryTimeoutMs;
-        link_.write(frame(Opcode::ReadFifo, Register::DataFifo, count));
-        const QByteArray bytes = link_.readExactly(count * kRecordBytes, timeoutMs, &timeoutText);
+        // The record that waits for the next one came in a reply that the line was quiet after, so when it is all
+        // that is missing, nothing more needs to come.
+        QByteArray bytes;
+        if (!stream.heldIndex() || sizeBefore + 1 < grid.points) {
+            link_.write(frame(Opcode::ReadFifo, Register::DataFifo, count));
+            bytes = link_.readExactly(count * kRecordBytes, emptyReads == 0 ? kReadTimeoutMs : kRetryTimeoutMs,
+                                      &timeoutText);
+        }
         QList<Record> records = stream.feed(bytes);
         if (bytes.isEmpty())
-            records += stream.finish(); // the line was quiet after the records that wait for the next one
+            records += stream.finish();
         mutableStats().records += bytes.size() / kRecordBytes;
         mutableStats().badChecksums += std::ranges::count_if(records, [](const Record& record) {
             return record.fault == Record::Fault::Checksum || record.fault == Record::Fault::ZeroReference;
