@@ -18,7 +18,9 @@ using testing::IsEmpty;
 
 namespace {
 
-/// For the tests that run into a time-out on purpose.
+/// For the tests that run into a time-out on purpose: the program's own waits, no shorter. The driver takes a line
+/// that stays quiet for 5 ms as done, and the emulator hands out a piece of a reply each millisecond; on a busy machine
+/// a shorter wait ends while the emulator is merely late.
 constexpr double kImpatient = 1.0;
 /// The records' integers resolve 1e-8.
 constexpr double kExact = 1e-7;
@@ -233,7 +235,7 @@ TEST(MorvaSweep, FindsTheRecordsAgainAfterAByteIsLostOrDoubled)
                                                 {111 * 32 + 20, MorvaFaults::kNever},
                                                 {MorvaFaults::kNever, 112 * 32}}) {
         SCOPED_TRACE(testing::Message() << "lost " << lostByte << ", doubled " << doubledByte);
-        Bench bench({}, 0.25);
+        Bench bench({}, kImpatient);
         ASSERT_TRUE(bench.open());
         bench.emulator.setFaults({.pointLimit = kPoints, .lostByte = lostByte, .doubledByte = doubledByte});
         const Sweep expected = bench.expected(1e6, 1e7, kPoints);
@@ -364,8 +366,8 @@ TEST_P(MorvaSweepAtPace, ASpoiledRecordCostsAFewNamedPointsAndNothingAfterIt)
     constexpr int kPoints = 201;
     for (const auto& [what, faults] : kLineFaults) {
         SCOPED_TRACE(what);
-        // Short time-outs, since a reply that lost a byte is waited for until its time is up.
-        Bench bench({}, 0.25);
+        // A reply that lost a byte is waited for until its time is up.
+        Bench bench({}, kImpatient);
         ASSERT_TRUE(bench.open());
         bench.emulator.setLinePacing(GetParam());
         const Sweep expected = bench.expected(1e6, 1e7, kPoints);
@@ -390,7 +392,7 @@ TEST_P(MorvaSweepAtPace, AZeroSpanTakesNoMeasurementReadOutOfPlace)
     // lost: only its check byte, which passes one such record in 256, tells it from a measurement.
     for (const int lost : {0, 9, 23}) {
         SCOPED_TRACE(testing::Message() << "lost byte " << lost << " of measurement 20");
-        Bench bench({}, 0.25);
+        Bench bench({}, kImpatient);
         ASSERT_TRUE(bench.open());
         bench.emulator.setLinePacing(GetParam());
         const SweepPoint measured = bench.rig.measure(kHz);
@@ -497,7 +499,7 @@ TEST_P(MorvaSweepAtPace, ARecordReadOutOfPlaceIsNotPlacedForAnIndexThatItHappens
     constexpr int kPoints = 1001;
     for (const int doubled : {0, 12, 20}) {
         SCOPED_TRACE(testing::Message() << "doubled byte " << doubled << " of record 257");
-        Bench bench({}, 0.25);
+        Bench bench({}, kImpatient);
         ASSERT_TRUE(bench.open());
         bench.emulator.setLinePacing(GetParam());
         const Sweep expected = bench.expected(1e6, 1e6, kPoints);
@@ -518,7 +520,7 @@ TEST_P(MorvaSweepAtPace, GarbageBeforeTheIndexDoesNotLendARecordReadOffItsTrueIn
     // The 32 bytes that end where record 498 ends hold the end of the burst and then the record's own index and check
     // byte; with these bytes they also pass the check, as one such read in 256 does, and record 499 follows them.
     constexpr int kPoints = 1001;
-    Bench bench({}, 0.25);
+    Bench bench({}, kImpatient);
     ASSERT_TRUE(bench.open());
     bench.emulator.setLinePacing(GetParam());
     const Sweep expected = bench.expected(1e6, 1e6, kPoints);
@@ -534,7 +536,7 @@ TEST_P(MorvaSweepAtPace, GarbageBeforeTheIndexDoesNotLendARecordReadOffItsTrueIn
 TEST(MorvaSweep, ALargestSweepNamesThePointsThatItFills)
 {
     constexpr int kPoints = 65535;
-    Bench bench({}, 0.25);
+    Bench bench({}, kImpatient);
     ASSERT_TRUE(bench.open());
     const Sweep expected = bench.expected(1e6, 1e5, kPoints);
     const LogCapture log;
