@@ -108,6 +108,8 @@ Complex waveAt(const char* bytes)
     return {double(qFromLittleEndian<qint32>(bytes)), double(qFromLittleEndian<qint32>(bytes + 4))};
 }
 
+} // namespace
+
 /// The reference, reflected and transmitted waves, the frequency index, five spare bytes and the check byte.
 Record decodeRecord(const char* bytes)
 {
@@ -125,8 +127,6 @@ Record decodeRecord(const char* bytes)
     }
     return record;
 }
-
-} // namespace
 
 QByteArray resyncFrame()
 {

@@ -110,6 +110,9 @@ struct Record
     Complex s21;
 };
 
+/// The record that `bytes` begin with, which hold at least 32.
+Record decodeRecord(const char* bytes);
+
 /// Cuts the FIFO's bytes into records, wherever the reads happen to end, and finds the records again after bytes
 /// were lost or gained on the way. A check byte alone passes one record in 256 that is read out of place, so a record
 /// counts only once the 32 bytes after it check too and carry the index that follows its own. The last record of the

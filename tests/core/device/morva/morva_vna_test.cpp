@@ -429,42 +429,51 @@ QByteArray recordThatChecksWhenReadOff(int late, Complex s11, double s21)
 TEST_P(MorvaSweepAtPace, AZeroSpanOfIdenticalRecordsTakesNoMeasurementReadOutOfPlace)
 {
     constexpr double kHz = 100.000023e6;
+    constexpr int kPoints = 40;
     const Complex s11(-0.29, -0.15);
     constexpr double kS21 = 0.4;
     // Every record carries index 0 and the same bytes, so the records after a fault, read where the records before
     // had them begin, are all the same bytes, and may all check. Replies of 8 records: record 15 ends one, 16 begins
-    // the next.
-    const std::tuple<const char*, int, MorvaFaults> cases[] = {
-        {"lost at the start of a record", 1, {.lostByte = byteOf(10, 0)}},
-        {"lost in the spare bytes", 1, {.lostByte = byteOf(10, 30)}},
-        {"lost in the spare bytes, read early", -1, {.lostByte = byteOf(10, 29)}},
-        {"lost at the end of a reply", -1, {.lostByte = byteOf(15, 31)}},
-        {"doubled in the spare bytes", -1, {.doubledByte = byteOf(10, 27)}},
-        {"doubled at the end of a reply", -1, {.doubledByte = byteOf(15, 31)}},
-        {"doubled at the start of a reply", 1, {.doubledByte = byteOf(16, 0)}},
-        {"flipped in a wave", -1, {.flippedByte = byteOf(10, 5)}},
-        {"flipped in the index", -1, {.flippedByte = byteOf(12, 24)}},
-        {"5 garbage bytes", -1, {.garbageAtByte = byteOf(10, 20), .garbage = randomBytes(5)}},
-        {"32 garbage bytes", 1, {.garbageAtByte = byteOf(11, 8), .garbage = randomBytes(32, 2)}},
-        {"40 garbage bytes between two replies", -2, {.garbageAtByte = byteOf(16, 0), .garbage = randomBytes(40, 3)}},
+    // the next. A device that takes 30 ms a point leaves the line quiet after every record.
+    const std::tuple<const char*, int, double, MorvaFaults> cases[] = {
+        {"lost at the start of a record", 1, 0, {.lostByte = byteOf(10, 0)}},
+        {"lost in the spare bytes", 1, 0, {.lostByte = byteOf(10, 30)}},
+        {"lost in the spare bytes, read early", -1, 0, {.lostByte = byteOf(10, 29)}},
+        {"lost at the end of a reply", -1, 0, {.lostByte = byteOf(15, 31)}},
+        {"doubled in the spare bytes", -1, 0, {.doubledByte = byteOf(10, 27)}},
+        {"doubled at the end of a reply", -1, 0, {.doubledByte = byteOf(15, 31)}},
+        {"doubled at the start of a reply", 1, 0, {.doubledByte = byteOf(16, 0)}},
+        {"flipped in a wave", -1, 0, {.flippedByte = byteOf(10, 5)}},
+        {"flipped in the index", -1, 0, {.flippedByte = byteOf(12, 24)}},
+        {"5 garbage bytes", -1, 0, {.garbageAtByte = byteOf(10, 20), .garbage = randomBytes(5)}},
+        {"32 garbage bytes", 1, 0, {.garbageAtByte = byteOf(11, 8), .garbage = randomBytes(32, 2)}},
+        {"40 garbage bytes between two replies",
+         -2,
+         0,
+         {.garbageAtByte = byteOf(16, 0), .garbage = randomBytes(40, 3)}},
+        {"a reply that stops inside a record until the next read", 13, 0, {.stallAtByte = byteOf(10, 13)}},
+        {"lost, from a slow device", 1, 30, {.lostByte = byteOf(10, 0)}},
+        {"doubled, from a slow device", -1, 30, {.doubledByte = byteOf(10, 27)}},
+        {"a stop inside a record, from a slow device", 13, 30, {.stallAtByte = byteOf(10, 13)}},
     };
-    for (const auto& [what, late, lineFault] : cases) {
+    for (const auto& [what, late, msPerPoint, lineFault] : cases) {
         SCOPED_TRACE(testing::Message() << what << ", records that check " << late << " bytes late");
         const QByteArray same = recordThatChecksWhenReadOff(late, s11, kS21);
         ASSERT_EQ(same.size(), 32);
         Bench bench({}, kImpatient);
         ASSERT_TRUE(bench.open());
         bench.emulator.setLinePacing(GetParam());
+        bench.emulator.setPacing(msPerPoint);
         MorvaFaults fault = lineFault;
         fault.tamper = [&same](int, QByteArray& records) { records = same; };
         bench.emulator.setFaults(fault);
-        const Sweep faulted = bench.sweep(kHz, 0, 101);
+        const Sweep faulted = bench.sweep(kHz, 0, kPoints);
         EXPECT_EQ(bench.error, "");
         EXPECT_FALSE(bench.emulator.bytesFaultPending());
-        EXPECT_GE(faulted.size(), 50);
+        EXPECT_GE(faulted.size(), kPoints / 2);
         int wrong = 0;
         for (const SweepPoint& point : faulted)
-            wrong += std::abs(point.s11 - s11) > kExact || std::abs(point.s21 - kS21) > kExact;
+            wrong += point.freq != kHz || std::abs(point.s11 - s11) > kExact || std::abs(point.s21 - kS21) > kExact;
         EXPECT_EQ(wrong, 0);
     }
 }
@@ -604,9 +613,22 @@ TEST(MorvaSweep, ZeroSpanTakesEveryGoodRecord)
     EXPECT_EQ(bench.emulator.registerValue(0x20, 2), 1);
     EXPECT_EQ(bench.vna.stats().badChecksums, 2);
 
+    // One record in ten changed on the way: the others all count.
+    bench.emulator.setFaults({.tamper = [count = 0](int, QByteArray& records) mutable {
+        if (++count % 10 == 0)
+            records[5] = char(records[5] ^ 0x40);
+    }});
+    EXPECT_LT(largestError(bench.sweep(433e6, 0, 101), bench.expected(433e6, 0, 101)), kExact);
+    EXPECT_EQ(bench.vna.stats().badChecksums, 2 + 11);
+
     bench.emulator.setFaults({.pointLimit = 40});
     EXPECT_EQ(bench.sweep(433e6, 0, 101).size(), 40);
     EXPECT_EQ(bench.error, "");
+
+    // A device slower than the wait for a quiet line, which is then quiet after every record.
+    bench.emulator.setFaults({});
+    bench.emulator.setPacing(30);
+    EXPECT_LT(largestError(bench.sweep(433e6, 0, 24), bench.expected(433e6, 0, 24)), kExact);
 }
 
 class MorvaSweepOfStep : public testing::TestWithParam<double>
@@ -624,8 +646,9 @@ TEST_P(MorvaSweepOfStep, OffersPartialListsAndCanBeCancelled)
                                  .partialSink = [&](const Sweep& soFar) { partial = soFar; }});
     EXPECT_THAT(bench.sweep(1e6, GetParam(), 101), IsEmpty());
     EXPECT_EQ(bench.error, "Sweep cancelled.");
-    // The last record of each read waits for the first of the next to confirm it.
-    EXPECT_LT(largestError(partial, bench.expected(1e6, GetParam(), 47)), kExact);
+    // In a linear sweep the last record of each read waits for the first of the next to confirm it; in zero span the
+    // six reads of 8 records count once the line is quiet after them.
+    EXPECT_LT(largestError(partial, bench.expected(1e6, GetParam(), GetParam() == 0.0 ? 48 : 47)), kExact);
 }
 
 TEST_P(MorvaSweepOfStep, APulledCableYieldsNoPoints)
