@@ -4,10 +4,14 @@
 #include "bench/sample_sweep.h"
 #include "core/base/log.h"
 #include "core/device/morva/morva_collector.h"
+#include "core/device/morva/morva_vna.h"
 #include "core/device/sabrel/sabrel_collector.h"
 #include "core/device/sabrel/sabrel_packet.h"
 #include "tests/support/morva_emulator.h"
+#include "tests/support/pty_host.h"
 #include "tests/support/sabrel_emulator.h"
+
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +49,40 @@ void morvaRecords(benchmark::State& state)
     reportPerPoint(state);
 }
 BENCHMARK(morvaRecords)->ArgNames({"points", "gaps"})->ArgsProduct({{1024, 8192, kLargestSweep}, {0, 1}});
+
+/// A zero-span sweep of 101 points from an emulated MorvaVNA that measures a point in "usPerPoint" and sends
+/// "bytesPerMs" (0: each reply whole), with the program's own waits.
+void morvaZeroSpan(benchmark::State& state)
+{
+    constexpr int kPoints = 101;
+    const double msPerPoint = double(state.range(0)) / 1000.0;
+    MeasurementRig rig;
+    MorvaEmulator emulator(rig);
+    emulator.setPacing(msPerPoint);
+    emulator.setLinePacing(int(state.range(1)));
+    PtyHost host(emulator);
+    MorvaVna vna(PtyHost::linkOptions(1.0));
+    if (!vna.open(host.portName(), nullptr)) {
+        state.SkipWithError("The device does not open.");
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for ([[maybe_unused]] auto pass : state) {
+        if (vna.sweep(1e8, 1e8, kPoints, nullptr).size() != kPoints)
+            state.SkipWithError("The sweep is short.");
+    }
+    const double msPerSweep = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
+    state.counters["ms_per_sweep"] = msPerSweep;
+    if (msPerPoint > 0.0)
+        state.counters["percent_of_device_rate"] = 100.0 * kPoints * msPerPoint / msPerSweep;
+}
+BENCHMARK(morvaZeroSpan)
+    ->ArgNames({"usPerPoint", "bytesPerMs"})
+    ->ArgsProduct({{0, 500, 2000}, {0, 64}})
+    ->Iterations(30)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// "chunk" is the bytes of one read; the larger one has the whole sweep waiting in the buffer.
 void sabrelFrames(benchmark::State& state)

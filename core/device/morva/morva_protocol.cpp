@@ -108,6 +108,8 @@ Complex waveAt(const char* bytes)
     return {double(qFromLittleEndian<qint32>(bytes)), double(qFromLittleEndian<qint32>(bytes + 4))};
 }
 
+} // namespace
+
 /// The reference, reflected and transmitted waves, the frequency index, five spare bytes and the check byte.
 Record decodeRecord(const char* bytes)
 {
@@ -125,8 +127,6 @@ Record decodeRecord(const char* bytes)
     }
     return record;
 }
-
-} // namespace
 
 QByteArray resyncFrame()
 {
@@ -228,7 +228,6 @@ QList<Record> RecordStream::feed(const QByteArray& bytes)
             out.append(record);
             // The records before may have been read out of place too, unless the stream is found again a whole
             // number of records on.
-            suspect_ = !held_.empty();
             searching_ = true;
             ++at;
             continue;
@@ -239,6 +238,7 @@ QList<Record> RecordStream::feed(const QByteArray& bytes)
             // The usual case: it confirms the one before and takes its place.
             out.append(held_.front());
             held_.front() = record;
+            heldFollows_ = true;
             anchor_ = Anchor{record.index, end};
         } else {
             take(record, end, out);
@@ -273,7 +273,6 @@ QList<Record> RecordStream::restart()
         }
         buffer_.clear();
         searching_ = false;
-        suspect_ = false;
     }
     misaligned_ = false;
     return out;
@@ -282,8 +281,13 @@ QList<Record> RecordStream::restart()
 QList<Record> RecordStream::finish()
 {
     QList<Record> out;
-    if (!searching_ && buffer_.isEmpty())
+    if (searching_ || !buffer_.isEmpty())
+        return out;
+    // Nothing after them confirms their place, so what came before them must.
+    if (heldFollows_)
         release(out);
+    else
+        dropHeld(out);
     return out;
 }
 
@@ -307,7 +311,6 @@ bool RecordStream::findAlignment(qsizetype& at, QList<Record>& out)
                 return false;
             if (verdict == Verdict::Confirmed) {
                 searching_ = false;
-                suspect_ = false;
                 if (accountsFor(received_ - size + at, indexAt(data + at))) {
                     // Only a byte changed on the way: the records before were read in their place.
                     release(out);
@@ -370,12 +373,15 @@ void RecordStream::take(const Record& record, qint64 end, QList<Record>& out)
         out.append(dropped);
         return;
     }
-    if (!held_.empty()) {
-        const int heldIndex = held_.front().index;
-        if (record.index == following(heldIndex))
-            release(out);
-        else if (record.index != heldIndex)
-            dropHeld(out);
+    if (held_.empty()) {
+        heldFollows_ = true;
+    } else if (const int heldIndex = held_.front().index; record.index == following(heldIndex)) {
+        release(out);
+        heldFollows_ = true;
+    } else if (record.index != heldIndex) {
+        // One of the two was read out of place; only a record after this one can tell which.
+        dropHeld(out);
+        heldFollows_ = false;
     }
     held_.push_back(record);
 }

@@ -110,6 +110,9 @@ struct Record
     Complex s21;
 };
 
+/// The record that `bytes` begin with, which hold at least 32.
+Record decodeRecord(const char* bytes);
+
 /// Cuts the FIFO's bytes into records, wherever the reads happen to end, and finds the records again after bytes
 /// were lost or gained on the way. A check byte alone passes one record in 256 that is read out of place, so a record
 /// counts only once the 32 bytes after it check too and carry the index that follows its own. The last record of the
@@ -129,7 +132,8 @@ public:
     /// For a line that has gone quiet: the next byte begins a record. Returns the records that this leaves unconfirmed.
     QList<Record> restart();
     /// For a line that has gone quiet with the stream on a record boundary: the records waiting for the next one
-    /// count, since nothing came after them. Otherwise nothing changes.
+    /// count, since nothing came after them, when they follow the record before them; otherwise they are returned as
+    /// unaligned. Off a record boundary nothing changes.
     QList<Record> finish();
     /// The index of the records that wait for the next one.
     std::optional<int> heldIndex() const;
@@ -154,8 +158,8 @@ private:
     bool misaligned_ = false;
     /// The records just before `buffer_`, all of one index, that passed their check and wait for the next one.
     std::vector<Record> held_;
-    /// Whether the bytes after `held_` failed their check, so that `held_` may have been read out of place.
-    bool suspect_ = false;
+    /// Whether `held_` carries the index after that of the record before it, or has nothing before it to tell.
+    bool heldFollows_ = true;
     /// Whether the search found the records at a place that the bytes before do not account for: the first record
     /// there may hold bytes from before it.
     bool dropNext_ = false;

@@ -93,6 +93,117 @@ void logAnomalies(const Collector& collector, qint64 elapsedMs)
                                       .arg(elapsedMs));
 }
 
+/// The reads of a zero span. The device measures one frequency over and over and every record carries index 0; where
+/// it sends the same bytes in every record, a record read a few bytes off its place checks as often as one read in
+/// place. So no record tells where a record begins: only the count of bytes since the line was last quiet does, as the
+/// device sends whole records. A line that goes quiet inside a record, or that brings more than was asked for, shows
+/// that bytes were lost or gained on the way: the measurements read since the line was last quiet are then dropped,
+/// and once it is quiet again the next byte begins a record. Measurements count once the line has been found quiet at
+/// the end of a record after them. A clean stream is looked at so only now and then, not after every read; a record
+/// that fails its check, or carries another index, has it looked at after the read that brought it.
+class ZeroSpanReads
+{
+public:
+    ZeroSpanReads(SerialLink& link, LinkStats& stats, double hz)
+        : link_(link)
+        , stats_(stats)
+        , hz_(hz)
+    {
+        sinceConfirmed_.start();
+    }
+
+    /// Asks for `count` more records and takes what comes of them within `timeoutMs`. Whether all of it came.
+    bool read(int count, int timeoutMs, QString* error)
+    {
+        link_.write(frame(Opcode::ReadFifo, Register::DataFifo, count));
+        owedBytes_ += qint64(count) * kRecordBytes;
+        const int wanted = count * kRecordBytes - int(partial_.size());
+        const QByteArray bytes = link_.readExactly(wanted, timeoutMs, error);
+        take(bytes);
+        return bytes.size() == wanted;
+    }
+
+    /// Waits for the line to be quiet, taking what still comes of the records asked for. The measurements so far count
+    /// when it is quiet at the end of a record, and are dropped otherwise.
+    void confirm()
+    {
+        if (unconfirmed_.isEmpty() && partial_.isEmpty() && !suspect_)
+            return;
+        for (int probes = 0; probes < kMaxDrains; ++probes) {
+            const QByteArray bytes = receive(kQuietMs);
+            if (bytes.isEmpty() && partial_.isEmpty()) {
+                confirmed_ += std::exchange(unconfirmed_, {});
+                suspect_ = spoiled_ = false;
+                sinceConfirmed_.restart();
+                return;
+            }
+            if (bytes.isEmpty() || !take(bytes))
+                break;
+        }
+        drop();
+    }
+
+    /// After dropped measurements every read is confirmed, so that a line that spoils often still yields some.
+    bool confirmationDue() const { return suspect_ || spoiled_ || sinceConfirmed_.hasExpired(kConfirmEveryMs); }
+    /// The measurements, confirmed or not.
+    qsizetype measured() const { return confirmed_.size() + unconfirmed_.size(); }
+    const Sweep& confirmed() const { return confirmed_; }
+
+private:
+    static constexpr int kConfirmEveryMs = 250;
+
+    QByteArray receive(int timeoutMs)
+    {
+        const QByteArray bytes = link_.readExactly(kDrainBytes, timeoutMs);
+        owedBytes_ = std::max<qint64>(owedBytes_ - bytes.size(), 0);
+        return bytes;
+    }
+
+    /// Takes the records that `bytes` complete. False when more came than was asked for.
+    bool take(const QByteArray& bytes)
+    {
+        if (bytes.size() > owedBytes_) {
+            drop();
+            return false;
+        }
+        owedBytes_ -= bytes.size();
+        partial_ += bytes;
+        qsizetype at = 0;
+        for (; at + kRecordBytes <= partial_.size(); at += kRecordBytes) {
+            const Record record = decodeRecord(partial_.constData() + at);
+            ++stats_.records;
+            stats_.badChecksums += record.fault != Record::Fault::None;
+            if (record.fault == Record::Fault::Checksum || record.index != 0)
+                suspect_ = true; // changed on the way, or read out of place
+            else if (record.fault == Record::Fault::None)
+                unconfirmed_.append({hz_, record.s11, record.s21, {}, {}});
+        }
+        partial_.remove(0, at);
+        return true;
+    }
+
+    void drop()
+    {
+        unconfirmed_.clear();
+        partial_.clear();
+        suspect_ = false;
+        spoiled_ = true;
+        for (int drains = 0; drains < kMaxDrains && !receive(kQuietMs).isEmpty(); ++drains) {
+        }
+    }
+
+    SerialLink& link_;
+    LinkStats& stats_;
+    double hz_;
+    Sweep confirmed_;
+    Sweep unconfirmed_;
+    QByteArray partial_;   ///< the bytes of a record that is still incomplete
+    qint64 owedBytes_ = 0; ///< asked for and not arrived yet
+    bool suspect_ = false;
+    bool spoiled_ = false;
+    QElapsedTimer sinceConfirmed_;
+};
+
 Sweep noSweep(QString* error, const QString& text)
 {
     fail(error, text);
@@ -470,36 +581,33 @@ Sweep MorvaVna::sweepCw(const Grid& grid, QString* error)
     QElapsedTimer clock;
     clock.start();
     program({grid.firstHz, 0, 1});
-    RecordStream stream(1);
-    Sweep result;
-    result.reserve(grid.points);
+    ZeroSpanReads reads(link_, mutableStats(), grid.frequency(0));
     QString timeoutText;
 
-    for (int emptyReads = 0; result.size() < grid.points && emptyReads < kMaxCwEmptyReads;) {
+    for (int emptyReads = 0; reads.confirmed().size() < grid.points && emptyReads < kMaxCwEmptyReads;) {
         if (sweepCancelled())
             return noSweep(error, kSweepCancelledText);
 
-        const int sizeBefore = int(result.size());
-        const int count = std::min(grid.points - sizeBefore, kCwBlockRecords);
-        const bool onlyHeld = stream.heldIndex() && sizeBefore + 1 == grid.points;
-        const int timeoutMs = onlyHeld ? kQuietMs : emptyReads == 0 ? kReadTimeoutMs : kRetryTimeoutMs;
-        for (const Record& record : readRecords(stream, count, timeoutMs, &timeoutText)) {
-            if (record.fault == Record::Fault::None)
-                result.append({grid.frequency(0), record.s11, record.s21, {}, {}});
-            else if (record.fault == Record::Fault::ZeroReference)
-                ++mutableStats().badChecksums;
-        }
+        const qsizetype before = reads.measured();
+        const int count = int(std::min<qsizetype>(grid.points - before, kCwBlockRecords));
+        const bool whole = reads.read(count, emptyReads == 0 ? kReadTimeoutMs : kRetryTimeoutMs, &timeoutText);
+        const qsizetype measured = reads.measured();
+        const bool partialDue = measured > before && measured < grid.points && wantsPartial(int(measured));
+        if (!whole || measured <= before || measured >= grid.points || partialDue || reads.confirmationDue())
+            reads.confirm();
 
-        if (result.size() == sizeBefore) {
+        if (reads.measured() <= before) {
             if (link_.portVanished())
                 return noSweep(error, kDisappeared);
             ++emptyReads;
             continue;
         }
         emptyReads = 0;
-        if (result.size() < grid.points && wantsPartial(int(result.size())))
-            deliverPartial(result);
+        if (partialDue && reads.confirmed().size() == measured)
+            deliverPartial(reads.confirmed());
     }
     mutableStats().lastSweepMs = double(clock.elapsed());
-    return result.isEmpty() ? noSweep(error, timeoutText) : result;
+    if (reads.confirmed().isEmpty())
+        return noSweep(error, timeoutText);
+    return reads.confirmed().first(std::min<qsizetype>(reads.confirmed().size(), grid.points));
 }

@@ -156,6 +156,33 @@ TEST(MorvaProtocol, AZeroSpanTakesNoMeasurementThatABurstAsLongAsARecordSpoils)
     EXPECT_GE(counted, 4);
 }
 
+TEST(MorvaProtocol, AQuietLineCountsTheLastRecordOnlyWhereTheRecordBeforeItConfirmsItsPlace)
+{
+    // Records that all check, with the indices given; the line then goes quiet on a record boundary.
+    const std::pair<QList<int>, QList<int>> cases[] = {
+        {{0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+        {{0, 1, 2, 3, 4, 9}, {0, 1, 2, 3}},
+        {{0, 1, 2, 3, 4, 9, 10}, {0, 1, 2, 3, 9, 10}},
+        {{0, 1, 2, 3, 4, 4, 9}, {0, 1, 2, 3}},
+        {{0, 1, 2, 2, 3}, {0, 1, 2, 2, 3}},
+    };
+    for (const auto& [sent, expected] : cases) {
+        QByteArray bytes;
+        for (const int index : sent)
+            bytes += MorvaEmulator::record(index, 1e8, Complex(2e7, index), 3e7);
+        RecordStream stream(101);
+        QList<Record> records = stream.feed(bytes);
+        records += stream.finish();
+        QList<int> counted;
+        for (const Record& record : std::as_const(records)) {
+            if (record.fault == Record::Fault::None)
+                counted.append(record.index);
+        }
+        EXPECT_EQ(counted, expected) << testing::PrintToString(sent);
+        EXPECT_EQ(records.size(), sent.size()) << testing::PrintToString(sent);
+    }
+}
+
 TEST(MorvaCollector, KeepsTheFirstValueAndFillsGapsAlongStraightLines)
 {
     Collector collector({1000, 10, 9});

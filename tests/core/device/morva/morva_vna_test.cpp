@@ -18,7 +18,9 @@ using testing::IsEmpty;
 
 namespace {
 
-/// For the tests that run into a time-out on purpose.
+/// For the tests that run into a time-out on purpose: the program's own waits, no shorter. The driver takes a line
+/// that stays quiet for 5 ms as done, and the emulator hands out a piece of a reply each millisecond; on a busy machine
+/// a shorter wait ends while the emulator is merely late.
 constexpr double kImpatient = 1.0;
 /// The records' integers resolve 1e-8.
 constexpr double kExact = 1e-7;
@@ -233,7 +235,7 @@ TEST(MorvaSweep, FindsTheRecordsAgainAfterAByteIsLostOrDoubled)
                                                 {111 * 32 + 20, MorvaFaults::kNever},
                                                 {MorvaFaults::kNever, 112 * 32}}) {
         SCOPED_TRACE(testing::Message() << "lost " << lostByte << ", doubled " << doubledByte);
-        Bench bench({}, 0.25);
+        Bench bench({}, kImpatient);
         ASSERT_TRUE(bench.open());
         bench.emulator.setFaults({.pointLimit = kPoints, .lostByte = lostByte, .doubledByte = doubledByte});
         const Sweep expected = bench.expected(1e6, 1e7, kPoints);
@@ -364,8 +366,8 @@ TEST_P(MorvaSweepAtPace, ASpoiledRecordCostsAFewNamedPointsAndNothingAfterIt)
     constexpr int kPoints = 201;
     for (const auto& [what, faults] : kLineFaults) {
         SCOPED_TRACE(what);
-        // Short time-outs, since a reply that lost a byte is waited for until its time is up.
-        Bench bench({}, 0.25);
+        // A reply that lost a byte is waited for until its time is up.
+        Bench bench({}, kImpatient);
         ASSERT_TRUE(bench.open());
         bench.emulator.setLinePacing(GetParam());
         const Sweep expected = bench.expected(1e6, 1e7, kPoints);
@@ -390,7 +392,7 @@ TEST_P(MorvaSweepAtPace, AZeroSpanTakesNoMeasurementReadOutOfPlace)
     // lost: only its check byte, which passes one such record in 256, tells it from a measurement.
     for (const int lost : {0, 9, 23}) {
         SCOPED_TRACE(testing::Message() << "lost byte " << lost << " of measurement 20");
-        Bench bench({}, 0.25);
+        Bench bench({}, kImpatient);
         ASSERT_TRUE(bench.open());
         bench.emulator.setLinePacing(GetParam());
         const SweepPoint measured = bench.rig.measure(kHz);
@@ -403,6 +405,76 @@ TEST_P(MorvaSweepAtPace, AZeroSpanTakesNoMeasurementReadOutOfPlace)
             EXPECT_THAT(faulted[i].s11, IsNear(measured.s11, kExact)) << "measurement " << i;
             EXPECT_THAT(faulted[i].s21, IsNear(measured.s21, kExact)) << "measurement " << i;
         }
+    }
+}
+
+/// A zero-span record, the same bytes in every measurement, that also checks when read `late` bytes late (early when
+/// negative): its spare bytes are chosen so. The port-2 wave's imaginary part is 0 and the spare bytes before 29 are
+/// too, so read up to 4 bytes off, its index field holds zeros.
+QByteArray recordThatChecksWhenReadOff(int late, Complex s11, double s21)
+{
+    const QByteArray plain = MorvaEmulator::record(0, 1e8, 1e8 * s11, 1e8 * s21);
+    const int from = (late + 32) % 32;
+    for (int spare = 0; spare < 0x10000; ++spare) {
+        QByteArray record = plain;
+        qToLittleEndian(quint16(spare), record.data() + 29);
+        record[31] = char(checkByte(record));
+        const QByteArray off = record.sliced(from) + record.first(from);
+        if (checkByte(off) == quint8(off[31]))
+            return record;
+    }
+    return {};
+}
+
+TEST_P(MorvaSweepAtPace, AZeroSpanOfIdenticalRecordsTakesNoMeasurementReadOutOfPlace)
+{
+    constexpr double kHz = 100.000023e6;
+    constexpr int kPoints = 40;
+    const Complex s11(-0.29, -0.15);
+    constexpr double kS21 = 0.4;
+    // Every record carries index 0 and the same bytes, so the records after a fault, read where the records before
+    // had them begin, are all the same bytes, and may all check. Replies of 8 records: record 15 ends one, 16 begins
+    // the next. A device that takes 30 ms a point leaves the line quiet after every record.
+    const std::tuple<const char*, int, double, MorvaFaults> cases[] = {
+        {"lost at the start of a record", 1, 0, {.lostByte = byteOf(10, 0)}},
+        {"lost in the spare bytes", 1, 0, {.lostByte = byteOf(10, 30)}},
+        {"lost in the spare bytes, read early", -1, 0, {.lostByte = byteOf(10, 29)}},
+        {"lost at the end of a reply", -1, 0, {.lostByte = byteOf(15, 31)}},
+        {"doubled in the spare bytes", -1, 0, {.doubledByte = byteOf(10, 27)}},
+        {"doubled at the end of a reply", -1, 0, {.doubledByte = byteOf(15, 31)}},
+        {"doubled at the start of a reply", 1, 0, {.doubledByte = byteOf(16, 0)}},
+        {"flipped in a wave", -1, 0, {.flippedByte = byteOf(10, 5)}},
+        {"flipped in the index", -1, 0, {.flippedByte = byteOf(12, 24)}},
+        {"5 garbage bytes", -1, 0, {.garbageAtByte = byteOf(10, 20), .garbage = randomBytes(5)}},
+        {"32 garbage bytes", 1, 0, {.garbageAtByte = byteOf(11, 8), .garbage = randomBytes(32, 2)}},
+        {"40 garbage bytes between two replies",
+         -2,
+         0,
+         {.garbageAtByte = byteOf(16, 0), .garbage = randomBytes(40, 3)}},
+        {"a reply that stops inside a record until the next read", 13, 0, {.stallAtByte = byteOf(10, 13)}},
+        {"lost, from a slow device", 1, 30, {.lostByte = byteOf(10, 0)}},
+        {"doubled, from a slow device", -1, 30, {.doubledByte = byteOf(10, 27)}},
+        {"a stop inside a record, from a slow device", 13, 30, {.stallAtByte = byteOf(10, 13)}},
+    };
+    for (const auto& [what, late, msPerPoint, lineFault] : cases) {
+        SCOPED_TRACE(testing::Message() << what << ", records that check " << late << " bytes late");
+        const QByteArray same = recordThatChecksWhenReadOff(late, s11, kS21);
+        ASSERT_EQ(same.size(), 32);
+        Bench bench({}, kImpatient);
+        ASSERT_TRUE(bench.open());
+        bench.emulator.setLinePacing(GetParam());
+        bench.emulator.setPacing(msPerPoint);
+        MorvaFaults fault = lineFault;
+        fault.tamper = [&same](int, QByteArray& records) { records = same; };
+        bench.emulator.setFaults(fault);
+        const Sweep faulted = bench.sweep(kHz, 0, kPoints);
+        EXPECT_EQ(bench.error, "");
+        EXPECT_FALSE(bench.emulator.bytesFaultPending());
+        EXPECT_GE(faulted.size(), kPoints / 2);
+        int wrong = 0;
+        for (const SweepPoint& point : faulted)
+            wrong += point.freq != kHz || std::abs(point.s11 - s11) > kExact || std::abs(point.s21 - kS21) > kExact;
+        EXPECT_EQ(wrong, 0);
     }
 }
 
@@ -436,7 +508,7 @@ TEST_P(MorvaSweepAtPace, ARecordReadOutOfPlaceIsNotPlacedForAnIndexThatItHappens
     constexpr int kPoints = 1001;
     for (const int doubled : {0, 12, 20}) {
         SCOPED_TRACE(testing::Message() << "doubled byte " << doubled << " of record 257");
-        Bench bench({}, 0.25);
+        Bench bench({}, kImpatient);
         ASSERT_TRUE(bench.open());
         bench.emulator.setLinePacing(GetParam());
         const Sweep expected = bench.expected(1e6, 1e6, kPoints);
@@ -457,7 +529,7 @@ TEST_P(MorvaSweepAtPace, GarbageBeforeTheIndexDoesNotLendARecordReadOffItsTrueIn
     // The 32 bytes that end where record 498 ends hold the end of the burst and then the record's own index and check
     // byte; with these bytes they also pass the check, as one such read in 256 does, and record 499 follows them.
     constexpr int kPoints = 1001;
-    Bench bench({}, 0.25);
+    Bench bench({}, kImpatient);
     ASSERT_TRUE(bench.open());
     bench.emulator.setLinePacing(GetParam());
     const Sweep expected = bench.expected(1e6, 1e6, kPoints);
@@ -473,7 +545,7 @@ TEST_P(MorvaSweepAtPace, GarbageBeforeTheIndexDoesNotLendARecordReadOffItsTrueIn
 TEST(MorvaSweep, ALargestSweepNamesThePointsThatItFills)
 {
     constexpr int kPoints = 65535;
-    Bench bench({}, 0.25);
+    Bench bench({}, kImpatient);
     ASSERT_TRUE(bench.open());
     const Sweep expected = bench.expected(1e6, 1e5, kPoints);
     const LogCapture log;
@@ -541,9 +613,22 @@ TEST(MorvaSweep, ZeroSpanTakesEveryGoodRecord)
     EXPECT_EQ(bench.emulator.registerValue(0x20, 2), 1);
     EXPECT_EQ(bench.vna.stats().badChecksums, 2);
 
+    // One record in ten changed on the way: the others all count.
+    bench.emulator.setFaults({.tamper = [count = 0](int, QByteArray& records) mutable {
+        if (++count % 10 == 0)
+            records[5] = char(records[5] ^ 0x40);
+    }});
+    EXPECT_LT(largestError(bench.sweep(433e6, 0, 101), bench.expected(433e6, 0, 101)), kExact);
+    EXPECT_EQ(bench.vna.stats().badChecksums, 2 + 11);
+
     bench.emulator.setFaults({.pointLimit = 40});
     EXPECT_EQ(bench.sweep(433e6, 0, 101).size(), 40);
     EXPECT_EQ(bench.error, "");
+
+    // A device slower than the wait for a quiet line, which is then quiet after every record.
+    bench.emulator.setFaults({});
+    bench.emulator.setPacing(30);
+    EXPECT_LT(largestError(bench.sweep(433e6, 0, 24), bench.expected(433e6, 0, 24)), kExact);
 }
 
 class MorvaSweepOfStep : public testing::TestWithParam<double>
@@ -561,8 +646,9 @@ TEST_P(MorvaSweepOfStep, OffersPartialListsAndCanBeCancelled)
                                  .partialSink = [&](const Sweep& soFar) { partial = soFar; }});
     EXPECT_THAT(bench.sweep(1e6, GetParam(), 101), IsEmpty());
     EXPECT_EQ(bench.error, "Sweep cancelled.");
-    // The last record of each read waits for the first of the next to confirm it.
-    EXPECT_LT(largestError(partial, bench.expected(1e6, GetParam(), 47)), kExact);
+    // In a linear sweep the last record of each read waits for the first of the next to confirm it; in zero span the
+    // six reads of 8 records count once the line is quiet after them.
+    EXPECT_LT(largestError(partial, bench.expected(1e6, GetParam(), GetParam() == 0.0 ? 48 : 47)), kExact);
 }
 
 TEST_P(MorvaSweepOfStep, APulledCableYieldsNoPoints)
