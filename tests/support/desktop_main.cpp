@@ -47,6 +47,7 @@ public:
             std::fclose(output_);
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
+            kill(pid_, SIGCONT); // a stopped process would take the signal only once continued
             waitpid(pid_, nullptr, 0);
         }
     }

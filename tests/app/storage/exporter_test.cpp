@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 
+#include <optional>
+
 #include <gmock/gmock.h>
 
 namespace {
@@ -131,18 +133,34 @@ TEST_F(ExporterTest, AutoSaveSkipsResultsThatAreNotNumbersWithOneWarningForEachR
     rig.setStimulus(100, 200, 201);
     ASSERT_EQ(files().size(), 1);
 
-    int sweeps = 0;
-    QObject::connect(&rig.get<SweepControl>(), &SweepControl::sweepFinished, [&sweeps] { ++sweeps; });
-    // Auto-save tries at most one sweep in 250 ms; this leaves room for three tries.
-    const auto sweepForAWhile = [&] {
-        QElapsedTimer clock;
-        clock.start();
-        const int before = sweeps;
-        ASSERT_TRUE(waitUntil([&] { return sweeps - before >= 3 && clock.hasExpired(800); }));
+    // Auto-save tries at most one sweep in 250 ms. A sweep surely had its chance when the sweep before it was handled
+    // more than that after the last sweep that surely had one: auto-save reads its clock for a sweep before the test
+    // does, but after the test has handled the sweep before.
+    constexpr qint64 kTrySpacingMs = 250 + 50;
+    QElapsedTimer clock;
+    clock.start();
+    int chances = 0;
+    qint64 lastChanceMs = 0;
+    std::optional<qint64> previousMs;
+    QObject::connect(&rig.get<SweepControl>(), &SweepControl::sweepFinished, [&](bool ok) {
+        const qint64 nowMs = clock.elapsed();
+        if (ok && previousMs && *previousMs - lastChanceMs > kTrySpacingMs) {
+            ++chances;
+            lastChanceMs = nowMs;
+        }
+        if (ok)
+            previousMs = nowMs;
+    });
+    const auto letAutoSaveTryThreeTimes = [&] {
+        chances = 0;
+        lastChanceMs = clock.elapsed();
+        previousMs.reset();
+        ASSERT_TRUE(waitUntil([&] { return chances >= 3; }));
     };
-    rig.clickInHeader("Run");
+    // Typed before Run: a good sweep saved in between would be a file and a withdrawn warning more.
     typeLossBeyondAnyNumber();
-    sweepForAWhile();
+    rig.clickInHeader("Run");
+    letAutoSaveTryThreeTimes();
     const QString warning = "Auto-save skips this sweep and the next like it: the result at 100.000000 MHz is not a "
                             "finite number. Check the port extension and the calibration.";
     EXPECT_THAT(rig.log(LogLevel::Warning), ElementsAre(warning));
@@ -151,7 +169,7 @@ TEST_F(ExporterTest, AutoSaveSkipsResultsThatAreNotNumbersWithOneWarningForEachR
     rig.type(rig.get<QDoubleSpinBox>("s11LossSpin"), "0");
     ASSERT_TRUE(waitUntil([&] { return files().size() >= 2; }));
     typeLossBeyondAnyNumber();
-    sweepForAWhile();
+    letAutoSaveTryThreeTimes();
     EXPECT_THAT(rig.log(LogLevel::Warning), ElementsAre(warning, warning));
     for (const QString& name : files())
         EXPECT_FALSE(read(name).contains("inf")) << name.toStdString();

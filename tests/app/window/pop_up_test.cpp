@@ -18,16 +18,22 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace {
 
@@ -140,8 +146,25 @@ pid_t windowManager()
     throw std::runtime_error("No window manager runs beside the tests");
 }
 
+/// The state of a process as its kernel reports it: 'T' when it is stopped.
+char processState(pid_t pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // pid (comm) state ...
+    const QByteArray line = stat.readAll();
+    const qsizetype commEnd = line.lastIndexOf(')');
+    return commEnd > 0 && commEnd + 2 < line.size() ? line.at(commEnd + 2) : char(0);
+}
+
 /// Plays a window manager that is slow to confirm a window's place: stops it as soon as the window is mapped, and
 /// holds back whatever confirmation it had sent by then, until it goes out of scope.
+///
+/// A window manager that is stopped while it holds the X server keeps every other client waiting for the server's
+/// answers, this test and the program under it included. So it is let go at once when the server does not answer
+/// after the stop, and a watchdog of its own lets it go, however the test thread is blocked, should a round ever take
+/// longer than any round does.
 class LateWindowManager : public QAbstractNativeEventFilter
 {
 public:
@@ -154,15 +177,35 @@ public:
     ~LateWindowManager() override
     {
         qApp->removeNativeEventFilter(this);
-        if (stopped_)
-            kill(pid_, SIGCONT);
+        {
+            const std::lock_guard lock(mutex_);
+            ended_ = true;
+            continueLocked();
+        }
+        wake_.notify_all();
+        watchdog_.join();
     }
     Q_DISABLE_COPY_MOVE(LateWindowManager)
 
-    /// Waits until the window manager is stopped and all that it sent has been handled (and held back).
+    /// Waits until the window manager has been stopped, or let go at once, and all that it sent has been handled
+    /// (and held back).
     bool stopped() const
     {
-        return waitUntil([&] { return stopped_ && markersSeen_ == 1; });
+        return waitUntil([&] { return acted_ && markersSeen_ == 1; });
+    }
+
+    /// The window manager stands stopped, and it holds nothing that the server makes others wait for.
+    bool holding() const
+    {
+        const std::lock_guard lock(mutex_);
+        return held_ && !rescued_;
+    }
+
+    /// The watchdog let the window manager go: what the round saw since may have been confirmed by it.
+    bool rescued() const
+    {
+        const std::lock_guard lock(mutex_);
+        return rescued_;
     }
 
     /// Waits until the program has handled everything that the X server sent it so far.
@@ -178,12 +221,19 @@ public:
         const int type = event->response_type & 0x7f;
         const bool sent = event->response_type & 0x80;
         if (type == XCB_MAP_NOTIFY && reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window_ &&
-            !stopped_) {
-            kill(pid_, SIGSTOP);
-            stopped_ = true;
+            !acted_) {
+            acted_ = true;
+            stop();
             // Whatever the window manager sent lies before this marker, and whatever the program sends comes after.
             sendMarker();
-        } else if (stopped_ && markersSeen_ == 0 && type == XCB_CONFIGURE_NOTIFY && sent &&
+            if (serverAnswers()) {
+                const std::lock_guard lock(mutex_);
+                held_ = true;
+            } else {
+                const std::lock_guard lock(mutex_);
+                continueLocked();
+            }
+        } else if (holding() && markersSeen_ == 0 && type == XCB_CONFIGURE_NOTIFY && sent &&
                    reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == window_) {
             return true;
         } else if (type == XCB_CLIENT_MESSAGE) {
@@ -197,6 +247,69 @@ public:
     }
 
 private:
+    /// A round takes well under a second on a busy machine; the watchdog only ends one that hangs.
+    static constexpr std::chrono::seconds kWatchdogLimit{20};
+    /// An X server that is not held answers at once; one that is held never does.
+    static constexpr std::chrono::seconds kAnswerLimit{5};
+
+    /// Returns once the kernel has stopped the window manager, so that it sends nothing more.
+    void stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            kill(pid_, SIGSTOP);
+            stopped_ = true;
+            stoppedAt_ = std::chrono::steady_clock::now();
+        }
+        wake_.notify_all();
+        const auto limit = std::chrono::steady_clock::now() + kAnswerLimit;
+        while (processState(pid_) != 'T' && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    /// Asks the X server a question without waiting for it beyond the limit: a server held by the stopped window
+    /// manager would keep this thread waiting for as long as it is stopped.
+    static bool serverAnswers()
+    {
+        const xcb_get_input_focus_cookie_t question = xcb_get_input_focus(server());
+        xcb_flush(server());
+        const auto limit = std::chrono::steady_clock::now() + kAnswerLimit;
+        for (;;) {
+            void* answer = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (xcb_poll_for_reply(server(), question.sequence, &answer, &error) != 0) {
+                std::free(answer);
+                std::free(error);
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= limit) {
+                xcb_discard_reply(server(), question.sequence);
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    /// Call with `mutex_` held.
+    void continueLocked()
+    {
+        if (std::exchange(stopped_, false))
+            kill(pid_, SIGCONT);
+    }
+
+    void watch()
+    {
+        std::unique_lock lock(mutex_);
+        while (!ended_) {
+            if (!stopped_) {
+                wake_.wait(lock, [&] { return ended_ || stopped_; });
+            } else if (!wake_.wait_until(lock, stoppedAt_ + kWatchdogLimit, [&] { return ended_ || !stopped_; })) {
+                continueLocked();
+                rescued_ = true;
+            }
+        }
+    }
+
     uint32_t sendMarker()
     {
         xcb_client_message_event_t marker{};
@@ -212,9 +325,18 @@ private:
 
     pid_t pid_;
     xcb_window_t window_;
-    bool stopped_ = false;
+    bool acted_ = false; ///< the window was mapped, and the window manager stopped
     uint32_t markersSent_ = 0;
     uint32_t markersSeen_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopped_ = false; ///< the window manager is stopped, and must be continued
+    bool held_ = false;    ///< it was stopped while the server still answered others
+    bool rescued_ = false;
+    bool ended_ = false;
+    std::chrono::steady_clock::time_point stoppedAt_;
+    std::thread watchdog_{[this] { watch(); }}; // last, so that it starts on a complete object
 };
 
 /// A bare window with a side column of one button, and a panel with one list, in the plain style.
@@ -311,6 +433,8 @@ TEST(PopUps, APanelShownAgainOpensItsListsAtTheirBoxBeforeTheWindowManagerConfir
         LateWindowManager windowManager(panel);
         panel.popUpBeside(button);
         ASSERT_TRUE(windowManager.stopped());
+        if (!windowManager.holding())
+            continue; // stopped while it held the server, and let go at once
         const QPoint place = panelPosition(panel.size(), QPoint(onScreen(*column).x(), onScreen(*button).y()),
                                            window.screen()->availableGeometry());
         if (!mapped(panel) || onScreen(panel).topLeft() != place)
@@ -322,9 +446,10 @@ TEST(PopUps, APanelShownAgainOpensItsListsAtTheirBoxBeforeTheWindowManagerConfir
         box->showPopup();
         QWidget& list = *box->view()->window();
         ASSERT_TRUE(waitUntil([&] { return list.isVisible() && mapped(list); }));
-        EXPECT_TRUE(opensAt(onScreen(list), onScreen(*box)))
-            << round << ": " << where << "; list at " << onScreen(list).x() << "," << onScreen(list).y() << ", box at "
-            << onScreen(*box).x() << "," << onScreen(*box).y();
+        if (!windowManager.rescued())
+            EXPECT_TRUE(opensAt(onScreen(list), onScreen(*box)))
+                << round << ": " << where << "; list at " << onScreen(list).x() << "," << onScreen(list).y()
+                << ", box at " << onScreen(*box).x() << "," << onScreen(*box).y();
         box->hidePopup();
         ASSERT_TRUE(waitUntil([&] { return !list.isVisible(); }));
     }
