@@ -104,9 +104,11 @@ void logAnomalies(const Collector& collector, qint64 elapsedMs)
 class ZeroSpanReads
 {
 public:
-    ZeroSpanReads(SerialLink& link, LinkStats& stats, double hz)
+    /// `owedBytes`: the driver's count of what its FIFO reads asked for and has not arrived yet.
+    ZeroSpanReads(SerialLink& link, LinkStats& stats, qint64& owedBytes, double hz)
         : link_(link)
         , stats_(stats)
+        , owedBytes_(owedBytes)
         , hz_(hz)
     {
         sinceConfirmed_.start();
@@ -194,11 +196,11 @@ private:
 
     SerialLink& link_;
     LinkStats& stats_;
+    qint64& owedBytes_;
     double hz_;
     Sweep confirmed_;
     Sweep unconfirmed_;
-    QByteArray partial_;   ///< the bytes of a record that is still incomplete
-    qint64 owedBytes_ = 0; ///< asked for and not arrived yet
+    QByteArray partial_; ///< the bytes of a record that is still incomplete
     bool suspect_ = false;
     bool spoiled_ = false;
     QElapsedTimer sinceConfirmed_;
@@ -581,7 +583,7 @@ Sweep MorvaVna::sweepCw(const Grid& grid, QString* error)
     QElapsedTimer clock;
     clock.start();
     program({grid.firstHz, 0, 1});
-    ZeroSpanReads reads(link_, mutableStats(), grid.frequency(0));
+    ZeroSpanReads reads(link_, mutableStats(), owedBytes_, grid.frequency(0));
     QString timeoutText;
 
     for (int emptyReads = 0; reads.confirmed().size() < grid.points && emptyReads < kMaxCwEmptyReads;) {

@@ -188,4 +188,35 @@ TEST(MorvaOwedReplies, ADeviceSlowerThanAReadWaitsGivesItsOwnPointsOrFails)
     EXPECT_GE(good, 2);
 }
 
+TEST(MorvaOwedReplies, AZeroSpanLeavesNoMeasurementInALaterSweep)
+{
+    // Every record of a zero span carries index 0, so only the sweep's mark tells whose a measurement is.
+    constexpr int kPoints = 40;
+    for (const Pause pause : {Pause{12, 4000, 20, 5}, Pause{64, 10000, 20, 5}, Pause{0, 10000, 3, 0}}) {
+        SCOPED_TRACE(testing::Message() << pause.bytesPerMs << " bytes/ms, a pause of " << pause.pauseMs << " ms");
+        MarkedDevice device;
+        ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
+        device.emulator.setLinePacing(pause.bytesPerMs);
+        device.emulator.setFaults({.pauseAtByte = qint64(pause.record) * 32 + pause.offset, .pauseMs = pause.pauseMs});
+        Sweep points;
+        for (int sweep = 1; sweep <= 3; ++sweep) {
+            SCOPED_TRACE(testing::Message() << "sweep " << sweep);
+            QString error;
+            points = device.vna.sweep(kStartHz, kStartHz, kPoints, &error);
+            EXPECT_EQ(device.emulator.sweepsBegun(), sweep);
+            if (points.isEmpty()) {
+                // The link's own text, as for any zero span that gets nothing.
+                static const QRegularExpression timeout(R"(^Timeout: received \d+ of \d+ bytes$)");
+                EXPECT_TRUE(timeout.match(error).hasMatch()) << error.toStdString();
+                continue;
+            }
+            EXPECT_LE(points.size(), kPoints);
+            const SweepPoint own = device.measuredFor(sweep, 1).first();
+            EXPECT_EQ(std::ranges::count_if(points, [&](const SweepPoint& point) { return !matches(point, own); }), 0);
+        }
+        EXPECT_FALSE(device.emulator.pausePending());
+        EXPECT_EQ(points.size(), kPoints) << "the sweep after the pause is whole";
+    }
+}
+
 } // namespace
