@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -61,6 +62,28 @@ enum class Mode : quint8 { Host = 0, Protected = 1, Standalone = 2, HostCalibrat
 /// The answer to `Opcode::Indicate`.
 inline constexpr char kIndicateReply = '2';
 inline constexpr int kRecordBytes = 32;
+
+/// A line that delivers nothing for this long has delivered the whole reply. A USB link delivers every
+/// millisecond, a serial line without a pause.
+inline constexpr int kQuietMs = 5;
+inline constexpr int kDrainBytes = 4096;
+inline constexpr int kMaxDrains = 16;
+
+/// What the FIFO reads asked for and has not arrived yet. The device sends it before it serves any later frame, so
+/// after the next FIFO reset too.
+class OwedBytes
+{
+public:
+    void asked(int records) { bytes_ += qint64(records) * kRecordBytes; }
+    void add(qint64 bytes) { bytes_ += bytes; }
+    /// More than is owed leaves nothing owed.
+    void arrived(qsizetype bytes) { bytes_ = std::max<qint64>(bytes_ - bytes, 0); }
+    qint64 bytes() const { return bytes_; }
+    qint64 takeAll() { return std::exchange(bytes_, 0); }
+
+private:
+    qint64 bytes_ = 0;
+};
 
 /// Brings the device's parser back to a frame boundary.
 QByteArray resyncFrame();

@@ -5,6 +5,7 @@
 #include "core/device/driver_errors.h"
 #include "core/device/morva/morva_bootloader.h"
 #include "core/device/morva/morva_collector.h"
+#include "core/device/morva/morva_zero_span.h"
 #include "core/device/throttle.h"
 
 #include <QElapsedTimer>
@@ -37,12 +38,6 @@ constexpr int kBlockRecords = 16;
 constexpr int kMaxEmptyReads = 12;
 constexpr int kCwBlockRecords = 8;
 constexpr int kMaxCwEmptyReads = 4;
-
-/// A line that delivers nothing for this long has delivered the whole reply. A USB link delivers every
-/// millisecond, a serial line without a pause.
-constexpr int kQuietMs = 5;
-constexpr int kDrainBytes = 4096;
-constexpr int kMaxDrains = 16;
 
 /// Sent after a FIFO reset while replies are still owed: their answer comes after everything that was measured for
 /// an earlier sweep. A device may stop inside a reply for seconds and then go on with it.
@@ -93,119 +88,6 @@ void logAnomalies(const Collector& collector, qint64 elapsedMs)
                                       .arg(elapsedMs));
 }
 
-/// The reads of a zero span. The device measures one frequency over and over and every record carries index 0; where
-/// it sends the same bytes in every record, a record read a few bytes off its place checks as often as one read in
-/// place. So no record tells where a record begins: only the count of bytes since the line was last quiet does, as the
-/// device sends whole records. A line that goes quiet inside a record, or that brings more than was asked for, shows
-/// that bytes were lost or gained on the way: the measurements read since the line was last quiet are then dropped,
-/// and once it is quiet again the next byte begins a record. Measurements count once the line has been found quiet at
-/// the end of a record after them. A clean stream is looked at so only now and then, not after every read; a record
-/// that fails its check, or carries another index, has it looked at after the read that brought it.
-class ZeroSpanReads
-{
-public:
-    /// `owedBytes`: the driver's count of what its FIFO reads asked for and has not arrived yet.
-    ZeroSpanReads(SerialLink& link, LinkStats& stats, qint64& owedBytes, double hz)
-        : link_(link)
-        , stats_(stats)
-        , owedBytes_(owedBytes)
-        , hz_(hz)
-    {
-        sinceConfirmed_.start();
-    }
-
-    /// Asks for `count` more records and takes what comes of them within `timeoutMs`. Whether all of it came.
-    bool read(int count, int timeoutMs, QString* error)
-    {
-        link_.write(frame(Opcode::ReadFifo, Register::DataFifo, count));
-        owedBytes_ += qint64(count) * kRecordBytes;
-        const int wanted = count * kRecordBytes - int(partial_.size());
-        const QByteArray bytes = link_.readExactly(wanted, timeoutMs, error);
-        take(bytes);
-        return bytes.size() == wanted;
-    }
-
-    /// Waits for the line to be quiet, taking what still comes of the records asked for. The measurements so far count
-    /// when it is quiet at the end of a record, and are dropped otherwise.
-    void confirm()
-    {
-        if (unconfirmed_.isEmpty() && partial_.isEmpty() && !suspect_)
-            return;
-        for (int probes = 0; probes < kMaxDrains; ++probes) {
-            const QByteArray bytes = receive(kQuietMs);
-            if (bytes.isEmpty() && partial_.isEmpty()) {
-                confirmed_ += std::exchange(unconfirmed_, {});
-                suspect_ = spoiled_ = false;
-                sinceConfirmed_.restart();
-                return;
-            }
-            if (bytes.isEmpty() || !take(bytes))
-                break;
-        }
-        drop();
-    }
-
-    /// After dropped measurements every read is confirmed, so that a line that spoils often still yields some.
-    bool confirmationDue() const { return suspect_ || spoiled_ || sinceConfirmed_.hasExpired(kConfirmEveryMs); }
-    /// The measurements, confirmed or not.
-    qsizetype measured() const { return confirmed_.size() + unconfirmed_.size(); }
-    const Sweep& confirmed() const { return confirmed_; }
-
-private:
-    static constexpr int kConfirmEveryMs = 250;
-
-    QByteArray receive(int timeoutMs)
-    {
-        const QByteArray bytes = link_.readExactly(kDrainBytes, timeoutMs);
-        owedBytes_ = std::max<qint64>(owedBytes_ - bytes.size(), 0);
-        return bytes;
-    }
-
-    /// Takes the records that `bytes` complete. False when more came than was asked for.
-    bool take(const QByteArray& bytes)
-    {
-        if (bytes.size() > owedBytes_) {
-            drop();
-            return false;
-        }
-        owedBytes_ -= bytes.size();
-        partial_ += bytes;
-        qsizetype at = 0;
-        for (; at + kRecordBytes <= partial_.size(); at += kRecordBytes) {
-            const Record record = decodeRecord(partial_.constData() + at);
-            ++stats_.records;
-            stats_.badChecksums += record.fault != Record::Fault::None;
-            if (record.fault == Record::Fault::Checksum || record.index != 0)
-                suspect_ = true; // changed on the way, or read out of place
-            else if (record.fault == Record::Fault::None)
-                unconfirmed_.append({hz_, record.s11, record.s21, {}, {}});
-        }
-        partial_.remove(0, at);
-        return true;
-    }
-
-    void drop()
-    {
-        unconfirmed_.clear();
-        partial_.clear();
-        suspect_ = false;
-        spoiled_ = true;
-        for (int drains = 0; drains < kMaxDrains && !receive(kQuietMs).isEmpty(); ++drains) {
-        }
-    }
-
-    SerialLink& link_;
-    LinkStats& stats_;
-    qint64& owedBytes_;
-    double hz_;
-    Sweep confirmed_;
-    Sweep unconfirmed_;
-    QByteArray partial_; ///< the bytes of a record that is still incomplete
-    bool suspect_ = false;
-    bool spoiled_ = false;
-    QElapsedTimer sinceConfirmed_;
-};
-
 Sweep noSweep(QString* error, const QString& text)
 {
     fail(error, text);
@@ -234,7 +116,7 @@ bool MorvaVna::open(const QString& port, QString* error)
     setKind(DeviceKind::Morva);
     freshOpen_ = true;
     handedBack_ = false;
-    owedBytes_ = 0;
+    owedBytes_ = {};
     logMessage(LogLevel::Info, QString("MorvaVNA: %1 (variant %2, hw %3, fw %4.%5, protocol %6)")
                                    .arg(info_.name)
                                    .arg(identity.variant)
@@ -444,7 +326,7 @@ void MorvaVna::program(const Grid& grid)
 /// answer, followed by a quiet line, ends the wait then.
 void MorvaVna::dropOwedReplies()
 {
-    const qint64 owed = std::exchange(owedBytes_, 0);
+    const qint64 owed = owedBytes_.takeAll();
     if (owed == 0)
         return;
     const QByteArray fenceReply(kFenceFrames, kIndicateReply);
@@ -456,7 +338,7 @@ void MorvaVna::dropOwedReplies()
     while (true) {
         if (sweepCancelled()) {
             // Still on its way, the fence's answer included, for the next sweep to wait for.
-            owedBytes_ = std::max(owed + fenceReply.size() - received, qint64(0));
+            owedBytes_.add(std::max(owed + fenceReply.size() - received, qint64(0)));
             return;
         }
         const qint64 missing = std::max(owed + fenceReply.size() - received, qint64(fenceReply.size()));
@@ -474,18 +356,13 @@ void MorvaVna::dropOwedReplies()
     }
 }
 
-void MorvaVna::countReceived(qsizetype bytes)
-{
-    owedBytes_ = std::max<qint64>(owedBytes_ - bytes, 0);
-}
-
 QList<Record> MorvaVna::readRecords(RecordStream& stream, int count, int timeoutMs, QString* error)
 {
     link_.write(frame(Opcode::ReadFifo, Register::DataFifo, count));
-    owedBytes_ += qint64(kRecordBytes) * count;
+    owedBytes_.asked(count);
     const qint64 receivedBefore = stream.recordsReceived();
     const QByteArray bytes = link_.readExactly(stream.bytesFor(count), timeoutMs, error);
-    countReceived(bytes.size());
+    owedBytes_.arrived(bytes.size());
     QList<Record> records = stream.feed(bytes);
     if (stream.takeMisalignment())
         records += drainUntilQuiet(stream);
@@ -503,7 +380,7 @@ QList<Record> MorvaVna::drainUntilQuiet(RecordStream& stream)
     QList<Record> records;
     for (int drains = 0; drains < kMaxDrains; ++drains) {
         const QByteArray bytes = link_.readExactly(kDrainBytes, kQuietMs);
-        countReceived(bytes.size());
+        owedBytes_.arrived(bytes.size());
         if (bytes.isEmpty())
             break;
         records += stream.feed(bytes);

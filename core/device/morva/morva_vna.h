@@ -53,7 +53,6 @@ private:
 
     void program(const morva::Grid& grid);
     void dropOwedReplies();
-    void countReceived(qsizetype bytes);
     QList<morva::Record> readRecords(morva::RecordStream& stream, int count, int timeoutMs, QString* error = nullptr);
     QList<morva::Record> drainUntilQuiet(morva::RecordStream& stream);
     bool collect(morva::Collector& collector, int points, QString* error);
@@ -66,7 +65,5 @@ private:
     bool freshOpen_ = true;
     bool handedBack_ = false;
     morva::Mode deviceCalibrationMode_ = morva::Mode::Host; ///< written whenever the host takes over
-    /// What the FIFO reads asked for and has not arrived yet. The device sends it before it serves any later frame,
-    /// so after the next FIFO reset too.
-    qint64 owedBytes_ = 0;
+    morva::OwedBytes owedBytes_;
 };
