@@ -36,6 +36,35 @@ struct CaptureBench
                                  [this](int ms) { waits.append(ms); }};
 };
 
+/// Sweeps queued after the standard before, and what the capture makes of them.
+struct CaptureCase
+{
+    QList<Sweep> sweeps;
+    Sweep delivered;
+    qsizetype pauses; ///< waits between cycles
+    bool confirmed = true;
+};
+
+/// A relay that never comes to rest: as many sweeps as the cycle limit allows, between two readings.
+QList<Sweep> alternating(const Sweep& first, const Sweep& second)
+{
+    QList<Sweep> sweeps;
+    for (int cycle = 0; cycle < 6; ++cycle)
+        sweeps << first << second;
+    return sweeps;
+}
+
+/// After `waitsBefore`, the capture waited once between cycles for each pause, warned only when it could not confirm
+/// the standard, and kept the grid.
+void expectCaptured(const CaptureBench& bench, const LogCapture& log, const CaptureCase& c, QList<int> waitsBefore)
+{
+    EXPECT_EQ(bench.waits, waitsBefore + QList<int>(c.pauses, 150));
+    EXPECT_EQ(
+        log.lines(LogLevel::Warning).contains("SabrelCAL relay switch not confirmed; continuing with latest reading"),
+        !c.confirmed);
+    EXPECT_EQ(bench.capture.grid(), (QList<double>{10, 20, 30}));
+}
+
 TEST(SettledCapture, SweepsUntilTheReadingHasChangedAndHoldsStill)
 {
     const Sweep open = reading(1);
@@ -43,16 +72,8 @@ TEST(SettledCapture, SweepsUntilTheReadingHasChangedAndHoldsStill)
     const Sweep unterminated = reading({0.6, -0.3});
     const Sweep shortStd = reading(-1);
     const Sweep shortNearly = reading(-0.981, {10, 21, 30});
-    QList<Sweep> restless;
-    for (int cycle = 0; cycle < 6; ++cycle)
-        restless << unterminated << shortStd;
-    const struct
-    {
-        QList<Sweep> sweeps;
-        Sweep delivered;
-        qsizetype pauses;
-        bool confirmed = true;
-    } cases[] = {
+    const QList<Sweep> restless = alternating(unterminated, shortStd);
+    const CaptureCase cases[] = {
         {{shortStd, shortStd}, shortStd, 1},
         {{shortNearly, shortStd}, shortStd, 1},
         {{open, drifted, shortStd, shortNearly}, shortNearly, 3},
@@ -72,11 +93,7 @@ TEST(SettledCapture, SweepsUntilTheReadingHasChangedAndHoldsStill)
         EXPECT_EQ(bench.capture.captureSweep(), open);
         EXPECT_EQ(bench.capture.captureSweep(&bench.error), c.delivered);
         EXPECT_EQ(bench.error, "");
-        EXPECT_EQ(bench.waits, (QList<int>{180, 150, 180}) + QList<int>(c.pauses, 150));
-        EXPECT_EQ(log.lines(LogLevel::Warning)
-                      .contains("SabrelCAL relay switch not confirmed; continuing with latest reading"),
-                  !c.confirmed);
-        EXPECT_EQ(bench.capture.grid(), (QList<double>{10, 20, 30}));
+        expectCaptured(bench, log, c, {180, 150, 180});
     }
 }
 
@@ -86,16 +103,8 @@ TEST(SettledCapture, TheFirstStandardIsTakenOnceTwoSweepsAgree)
     const Sweep open = reading(1);
     const Sweep halfway = reading({0.8, -0.15});
     const Sweep drifted = reading(1.019);
-    QList<Sweep> restless;
-    for (int cycle = 0; cycle < 6; ++cycle)
-        restless << unterminated << open;
-    const struct
-    {
-        QList<Sweep> sweeps;
-        Sweep delivered;
-        qsizetype pauses;
-        bool confirmed = true;
-    } cases[] = {
+    const QList<Sweep> restless = alternating(unterminated, open);
+    const CaptureCase cases[] = {
         {{open, open}, open, 1},
         {{open, drifted}, drifted, 1},
         {{unterminated, open, open}, open, 2},
@@ -109,11 +118,7 @@ TEST(SettledCapture, TheFirstStandardIsTakenOnceTwoSweepsAgree)
         CaptureBench bench;
         bench.sweeps = c.sweeps;
         EXPECT_EQ(bench.capture.captureSweep(&bench.error), c.delivered);
-        EXPECT_EQ(bench.waits, QList<int>{180} + QList<int>(c.pauses, 150));
-        EXPECT_EQ(log.lines(LogLevel::Warning)
-                      .contains("SabrelCAL relay switch not confirmed; continuing with latest reading"),
-                  !c.confirmed);
-        EXPECT_EQ(bench.capture.grid(), (QList<double>{10, 20, 30}));
+        expectCaptured(bench, log, c, {180});
     }
 }
 
