@@ -548,6 +548,7 @@ Sweep MorvaVna::sweepCw(const Grid& grid, QString* error)
                 return noSweep(error, kSweepCancelledText);
             if (link_.portVanished())
                 return noSweep(error, kDisappeared);
+            timeoutText = kNoDataText;
             break;
         }
 

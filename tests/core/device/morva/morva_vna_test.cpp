@@ -488,12 +488,17 @@ TEST_P(MorvaSweepAtPace, AZeroSpanOfIdenticalRecordsTakesNoMeasurementReadOutOfP
         MorvaFaults fault = lineFault;
         fault.tamper = [&same](int, QByteArray& records) { records = same; };
         bench.emulator.setFaults(fault);
+        // The partial lists, which the program draws, as well as the sweep.
+        Sweep shown;
+        bench.vna.setSweepCallbacks(
+            {.cancelCheck = {}, .partialGate = {}, .partialSink = [&shown](const Sweep& soFar) { shown += soFar; }});
         const Sweep faulted = bench.sweep(kHz, 0, kPoints);
         EXPECT_EQ(bench.error, "");
         EXPECT_FALSE(bench.emulator.bytesFaultPending());
         EXPECT_GE(faulted.size(), kPoints / 2);
+        shown += faulted;
         int wrong = 0;
-        for (const SweepPoint& point : faulted)
+        for (const SweepPoint& point : shown)
             wrong += point.freq != kHz || std::abs(point.s11 - s11) > kExact || std::abs(point.s21 - kS21) > kExact;
         EXPECT_EQ(wrong, 0);
     }
