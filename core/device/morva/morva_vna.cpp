@@ -98,10 +98,11 @@ Sweep noSweep(QString* error, const QString& text)
 class OwedOnPorts
 {
 public:
+    /// Never destroyed, so that a driver may still close at exit.
     static OwedOnPorts& instance()
     {
-        static OwedOnPorts owed;
-        return owed;
+        static auto* const owed = new OwedOnPorts;
+        return *owed;
     }
 
     void leave(const QString& port, qint64 bytes)
