@@ -72,6 +72,20 @@ std::unique_ptr<VnaDevice> openDevice(const QString& port, QString* error, const
         return opened(makeSabrel(access), port.sliced(kUsbPrefix.size()), error);
     if (port.compare("SabrelVNA", Qt::CaseInsensitive) == 0)
         return opened(makeSabrel(access), {}, error);
+    if (MorvaVna::owesReplies(port)) {
+        // A MorvaVNA that still owes replies would answer the probes with them, so it is opened first: it waits for
+        // them. While they do not come, only a console may have taken its place.
+        if (auto morva = opened(std::make_unique<MorvaVna>(access.link), port, error))
+            return morva;
+        if (MorvaVna::owesReplies(port)) {
+            SerialLink link(access.link);
+            if (!link.open(port) || !answersAsKestel(link))
+                return nullptr;
+            link.close();
+            MorvaVna::forgetOwedReplies(port);
+            return opened(std::make_unique<KestelVna>(access.link), port, error);
+        }
+    }
     return opened(probe(port, access.link, error), port, error);
 }
 

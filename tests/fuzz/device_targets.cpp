@@ -3,6 +3,7 @@
 #include "core/base/units.h"
 #include "core/device/kestel/kestel_protocol.h"
 #include "core/device/morva/morva_collector.h"
+#include "core/device/morva/morva_vna.h"
 #include "core/device/sabrel/sabrel_collector.h"
 #include "core/device/sabrel/sabrel_packet.h"
 #include "core/device/sabrel/sabrel_payloads.h"
@@ -11,10 +12,12 @@
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/support/kestel_emulator.h"
 #include "tests/support/morva_emulator.h"
+#include "tests/support/pty_host.h"
 #include "tests/support/sabrel_cal_emulator.h"
 #include "tests/support/sabrel_emulator.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -118,6 +121,102 @@ QByteArrayList fifoSeeds()
     return {records};
 }
 
+/// A zero span of identical records, which tell nothing of where they begin, with one fault on the line: a byte
+/// lost, sent twice or changed, or bytes gained. The input is the fault, its place, the line's pace, the records'
+/// first 31 bytes and the bytes gained.
+struct ZeroSpanCase
+{
+    static constexpr int kRecords = 16;
+    static constexpr qsizetype kHeaderBytes = 4;
+    static constexpr qsizetype kRecordContent = morva::kRecordBytes - 1;
+
+    explicit ZeroSpanCase(const QByteArray& input)
+    {
+        if (input.size() < kHeaderBytes + kRecordContent)
+            return;
+        record = input.mid(kHeaderBytes, kRecordContent);
+        quint8 check = 0x46;
+        for (const char byte : record)
+            check = quint8(check ^ (2 * check + 1) ^ quint8(byte));
+        record += char(check);
+
+        const auto wave = [this](int at) {
+            return Complex(qFromLittleEndian<qint32>(record.constData() + at),
+                           qFromLittleEndian<qint32>(record.constData() + at + 4));
+        };
+        if (wave(0) != Complex() && qFromLittleEndian<quint16>(record.constData() + 24) == 0)
+            sent = {wave(8) / wave(0), wave(16) / wave(0)};
+
+        const qint64 at = (quint8(input[1]) | quint8(input[2]) << 8) % (kRecords * morva::kRecordBytes);
+        switch (quint8(input[0]) % 5) {
+        case 1:
+            faults.lostByte = at;
+            break;
+        case 2:
+            faults.doubledByte = at;
+            break;
+        case 3:
+            faults.flippedByte = at;
+            break;
+        case 4:
+            faults.garbageAtByte = at;
+            faults.garbage = input.mid(kHeaderBytes + kRecordContent, 64);
+            break;
+        default:
+            break;
+        }
+        bytesPerMs = quint8(input[3]) % 2 == 0 ? 0 : 64;
+    }
+
+    QByteArray record; ///< empty when the input is too short for one
+    /// S11 and S21 of the record, when it is a measurement.
+    std::optional<std::pair<Complex, Complex>> sent;
+    MorvaFaults faults;
+    int bytesPerMs = 0;
+};
+
+bool runZeroSpan(const QByteArray& input)
+{
+    const ZeroSpanCase zeroSpan(input);
+    if (zeroSpan.record.isEmpty())
+        return false;
+
+    MeasurementRig rig;
+    MorvaEmulator emulator(rig);
+    const PtyHost host(emulator);
+    MorvaVna vna(PtyHost::linkOptions(1.0));
+    require(vna.open(host.portName(), nullptr), "the emulator opens");
+    emulator.setLinePacing(zeroSpan.bytesPerMs);
+    MorvaFaults faults = zeroSpan.faults;
+    faults.tamper = [&zeroSpan](int, QByteArray& records) { records = zeroSpan.record; };
+    emulator.setFaults(faults);
+    constexpr double kHz = 433e6;
+    QString error;
+    const Sweep measured = vna.sweep(kHz, kHz, ZeroSpanCase::kRecords, &error);
+    checkMeasured(measured);
+    require(measured.size() <= ZeroSpanCase::kRecords, "no more measurements than were asked for");
+    require(std::ranges::all_of(measured,
+                                [&zeroSpan](const SweepPoint& point) {
+                                    return zeroSpan.sent && point.freq == kHz && point.s11 == zeroSpan.sent->first &&
+                                           point.s21 == zeroSpan.sent->second;
+                                }),
+            "every measurement is the one that the device sent");
+    return !measured.isEmpty();
+}
+
+QByteArrayList zeroSpanSeeds()
+{
+    const QByteArray content = MorvaEmulator::record(0, 1e8, {-2.9e7, -1.5e7}, 4e7).first(ZeroSpanCase::kRecordContent);
+    QByteArrayList seeds;
+    for (const char fault : {0, 1, 2, 3, 4}) {
+        QByteArray seed = QByteArray(1, fault) + QByteArray::fromHex("4b0101") + content;
+        if (fault == 4)
+            seed += MorvaEmulator::record(0, 1e8, 5e7, 2e7);
+        seeds.append(seed);
+    }
+    return seeds;
+}
+
 bool runConsole(const QByteArray& input)
 {
     sniffImageFormat(input);
@@ -177,6 +276,7 @@ std::vector<FuzzTarget> deviceTargets()
 {
     return {{"packets", runPackets, packetsSeeds},
             {"fifo", runFifo, fifoSeeds},
+            {"zero-span", runZeroSpan, zeroSpanSeeds},
             {"console", runConsole, consoleSeeds},
             {"coefficients", runCoefficients, coefficientsSeeds}};
 }

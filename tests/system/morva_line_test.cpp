@@ -119,6 +119,24 @@ TEST(MorvaLine, AReplyThatPausesLongerThanAReadWaitsLeavesNoPointInALaterSavedSw
     expectEachSweepItsOwnPoints(saved.files().mid(first - 1), run.measured(), kMarkPerSweep, kRange);
 }
 
+TEST(MorvaLine, AReplyThatPausesLongerThanTheDriverWaitsLeavesNoPointInALaterSavedSweep)
+{
+    // The sweep after the pause fails, and the program opens the device again, which still owes the rest of the reply.
+    constexpr int kUsbBytesPerMs = 64;
+    constexpr int kPauseMs = 25000;
+    constexpr Complex kMarkPerSweep{1e-3, 0.0};
+    SavingSweeps run(kUsbBytesPerMs, kMarkPerSweep);
+    MorvaEmulator& morva = run.morva;
+    const AutoSaveFolder& saved = run.saved;
+    const qsizetype first = saved.files().size();
+    morva.setFaults({.pauseAtByte = byteOf(190, 0), .pauseMs = kPauseMs});
+    require(waitUntil([&] { return !morva.pausePending(); }), "The pause does not reach the line");
+    saved.awaitFile(saved.files().size() + 3);
+    run.program->quit();
+
+    expectEachSweepItsOwnPoints(saved.files().mid(first - 1), run.measured(), kMarkPerSweep, kRange);
+}
+
 TEST(MorvaLine, ADeviceSlowerThanAReadWaitsSavesOnlyItsOwnPoints)
 {
     // 16 points take 3.2 s, longer than the 2.64 s that a read of them waits. The steps are whole Hz.

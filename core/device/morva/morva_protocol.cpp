@@ -138,6 +138,25 @@ QByteArray indicateFrame()
     return QByteArray(1, char(Opcode::Indicate));
 }
 
+Fence fenceFor(const Identity& identity)
+{
+    constexpr int kIndicates = 3;
+    Fence fence{indicateFrame().repeated(kIndicates), QByteArray(kIndicates, kIndicateReply)};
+    const std::array<std::pair<Register, int>, 5> registers{{
+        {Register::Variant, identity.variant},
+        {Register::Protocol, identity.protocol},
+        {Register::HardwareRevision, identity.hardwareRevision},
+        {Register::FirmwareMajor, identity.firmwareMajor},
+        {Register::FirmwareMinor, identity.firmwareMinor},
+    }};
+    const auto distinct = std::ranges::find_if(
+        registers, [](const auto& entry) { return quint8(entry.second) != quint8(kIndicateReply); });
+    const auto& [reg, value] = distinct == registers.end() ? registers.front() : *distinct;
+    fence.frames += frame(Opcode::Read1, reg);
+    fence.answer += char(quint8(value));
+    return fence;
+}
+
 QByteArray frame(Opcode opcode, Register reg, quint64 value)
 {
     QByteArray bytes;

@@ -68,6 +68,11 @@ inline constexpr int kRecordBytes = 32;
 inline constexpr int kQuietMs = 5;
 inline constexpr int kDrainBytes = 4096;
 inline constexpr int kMaxDrains = 16;
+/// A device may stop inside a reply for seconds and then go on with it; a line quiet for this long while it owes
+/// replies is taken as given up on, and what it owes stays owed.
+inline constexpr int kLongestPauseMs = 12000;
+/// How often a wait for owed replies looks at the cancel test and the port.
+inline constexpr int kFencePollMs = 100;
 
 /// What the FIFO reads asked for and has not arrived yet. The device sends it before it serves any later frame, so
 /// after the next FIFO reset too.
@@ -80,6 +85,9 @@ public:
     void arrived(qsizetype bytes) { bytes_ = std::max<qint64>(bytes_ - bytes, 0); }
     qint64 bytes() const { return bytes_; }
     qint64 takeAll() { return std::exchange(bytes_, 0); }
+    /// What a reply that ended short by `missing` bytes may still send: the whole records of it, which a FIFO that
+    /// stalled holds back for the next read. The rest was lost on the way.
+    void endedShort(qint64 missing) { bytes_ = std::max<qint64>(missing, 0) / kRecordBytes * kRecordBytes; }
 
 private:
     qint64 bytes_ = 0;
@@ -107,6 +115,17 @@ struct Identity
 };
 
 VnaInfo describe(const Identity& identity);
+
+/// Frames that the device answers only once it has sent every reply asked for before them, with an answer that no
+/// shift of the stream can imitate: INDICATEs and a read of an identity register whose value differs from their
+/// answer. Found in place, the answer shows where the replies before it end.
+struct Fence
+{
+    QByteArray frames;
+    QByteArray answer;
+};
+
+Fence fenceFor(const Identity& identity);
 
 /// The frequencies that the device can be programmed for: it steps in whole Hz.
 struct Grid

@@ -9,6 +9,8 @@
 #include "core/device/throttle.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
 #include <QThread>
 #include <QtEndian>
 
@@ -40,10 +42,8 @@ constexpr int kCwBlockRecords = 8;
 constexpr int kMaxCwEmptyReads = 4;
 
 /// Sent after a FIFO reset while replies are still owed: their answer comes after everything that was measured for
-/// an earlier sweep. A device may stop inside a reply for seconds and then go on with it.
+/// an earlier sweep.
 constexpr int kFenceFrames = 4;
-constexpr int kFencePollMs = 100;
-constexpr int kLongestPauseMs = 12000;
 
 constexpr int kTraceAfterMs = 150;
 constexpr int kTraceLength = 512;
@@ -94,6 +94,41 @@ Sweep noSweep(QString* error, const QString& text)
     return {};
 }
 
+/// The replies that drivers closed while the device still owed them, by port, for the next driver on it.
+class OwedOnPorts
+{
+public:
+    /// Never destroyed, so that a driver may still close at exit.
+    static OwedOnPorts& instance()
+    {
+        static auto* const owed = new OwedOnPorts;
+        return *owed;
+    }
+
+    void leave(const QString& port, qint64 bytes)
+    {
+        const QMutexLocker lock(&mutex_);
+        if (bytes > 0)
+            bytes_.insert(port, bytes);
+        else
+            bytes_.remove(port);
+    }
+    qint64 take(const QString& port)
+    {
+        const QMutexLocker lock(&mutex_);
+        return bytes_.take(port);
+    }
+    bool owes(const QString& port) const
+    {
+        const QMutexLocker lock(&mutex_);
+        return bytes_.contains(port);
+    }
+
+private:
+    mutable QMutex mutex_;
+    QHash<QString, qint64> bytes_;
+};
+
 } // namespace
 
 MorvaVna::MorvaVna(LinkOptions options)
@@ -101,22 +136,39 @@ MorvaVna::MorvaVna(LinkOptions options)
 {
 }
 
+MorvaVna::~MorvaVna()
+{
+    close();
+}
+
+bool MorvaVna::owesReplies(const QString& port)
+{
+    return OwedOnPorts::instance().owes(port);
+}
+
+void MorvaVna::forgetOwedReplies(const QString& port)
+{
+    OwedOnPorts::instance().leave(port, 0);
+}
+
 bool MorvaVna::open(const QString& port, QString* error)
 {
     if (!link_.open(port, error))
         return false;
+    owedBytes_ = {};
+    owedBytes_.add(OwedOnPorts::instance().take(port));
     resync();
     Identity identity;
     if (!indicate(error) || !readIdentity(&identity, error)) {
-        link_.close();
+        close();
         return false;
     }
 
+    identity_ = identity;
     info_ = describe(identity);
     setKind(DeviceKind::Morva);
     freshOpen_ = true;
     handedBack_ = false;
-    owedBytes_ = {};
     logMessage(LogLevel::Info, QString("MorvaVNA: %1 (variant %2, hw %3, fw %4.%5, protocol %6)")
                                    .arg(info_.name)
                                    .arg(identity.variant)
@@ -129,6 +181,8 @@ bool MorvaVna::open(const QString& port, QString* error)
 
 void MorvaVna::close()
 {
+    if (link_.isOpen())
+        OwedOnPorts::instance().leave(link_.portName(), owedBytes_.takeAll());
     link_.close();
 }
 
@@ -156,7 +210,7 @@ QString MorvaVna::serialNumber() const
 
 void MorvaVna::pause()
 {
-    if (!handedBack_ || !isOpen())
+    if (!handedBack_ || !isOpen() || !lineClean(nullptr))
         return;
     resync();
     QThread::msleep(kTakeoverSettleMs);
@@ -221,6 +275,8 @@ bool MorvaVna::screenshot(Screenshot* out, QString* error)
 {
     if (!isOpen())
         return fail(error, kNotOpenText);
+    if (!lineClean(error))
+        return false;
     resync();
     QThread::msleep(kScreenSettleMs);
     link_.discardInput();
@@ -265,8 +321,15 @@ void MorvaVna::resync()
     link_.write(resyncFrame());
 }
 
+bool MorvaVna::lineClean(QString* error) const
+{
+    return owedBytes_.bytes() == 0 || dropOwedReplies() || fail(error, kNoDataText);
+}
+
 bool MorvaVna::indicate(QString* error)
 {
+    if (!lineClean(error))
+        return false;
     link_.write(indicateFrame());
     const QByteArray reply = link_.readExactly(1, kIndicateTimeoutMs, error);
     if (reply.isEmpty())
@@ -277,6 +340,8 @@ bool MorvaVna::indicate(QString* error)
 
 std::optional<quint32> MorvaVna::read(Opcode opcode, Register reg, QString* error) const
 {
+    if (!lineClean(error))
+        return std::nullopt;
     link_.discardInput();
     link_.write(frame(opcode, reg));
     const QByteArray reply = link_.readExactly(valueBytes(opcode), kReadTimeoutMs, error);
@@ -305,8 +370,9 @@ bool MorvaVna::readIdentity(Identity* identity, QString* error)
            fetch(Register::FirmwareMinor, identity->firmwareMinor);
 }
 
-/// Sets the device sweeping over the grid, with nothing older left in its FIFO or on the way.
-void MorvaVna::program(const Grid& grid)
+/// Sets the device sweeping over the grid, with nothing older left in its FIFO or on the way. False when replies
+/// that are still owed did not come, so that the line may still carry them.
+bool MorvaVna::program(const Grid& grid, QString* error)
 {
     resync();
     if (std::exchange(freshOpen_, false))
@@ -317,18 +383,21 @@ void MorvaVna::program(const Grid& grid)
     write(Opcode::Write2, Register::ValuesPerPoint, 1);
     write(Opcode::Write1, Register::DataFifo, 0);
     QThread::msleep(kFifoResetSettleMs);
-    dropOwedReplies();
+    if (!dropOwedReplies())
+        return fail(error, sweepCancelled() ? kSweepCancelledText : kNoDataText);
     link_.discardInput();
+    return true;
 }
 
-/// Waits for the replies that earlier FIFO reads still owe, which the device sends before it takes the FIFO reset,
-/// and drops them. Bytes lost on the line or a FIFO that dried up leave less to come than is owed: the fence's
-/// answer, followed by a quiet line, ends the wait then.
-void MorvaVna::dropOwedReplies()
+/// Waits for the replies that earlier reads still owe, which the device sends before it answers any later frame, and
+/// drops them. Bytes lost on the line or a FIFO that dried up leave less to come than is owed: the fence's answer,
+/// followed by a quiet line, ends the wait then. When the wait gives up, everything not yet seen stays owed, the
+/// fence's answer included, and the line is not clean.
+bool MorvaVna::dropOwedReplies() const
 {
     const qint64 owed = owedBytes_.takeAll();
     if (owed == 0)
-        return;
+        return true;
     const QByteArray fenceReply(kFenceFrames, kIndicateReply);
     link_.write(indicateFrame().repeated(kFenceFrames));
     QByteArray tail;
@@ -336,23 +405,21 @@ void MorvaVna::dropOwedReplies()
     QElapsedTimer quiet;
     quiet.start();
     while (true) {
-        if (sweepCancelled()) {
-            // Still on its way, the fence's answer included, for the next sweep to wait for.
-            owedBytes_.add(std::max(owed + fenceReply.size() - received, qint64(0)));
-            return;
-        }
         const qint64 missing = std::max(owed + fenceReply.size() - received, qint64(fenceReply.size()));
+        if (sweepCancelled() || quiet.hasExpired(link_.options().scaledMs(kLongestPauseMs)) || link_.portVanished()) {
+            // Still on its way, for the next exchange to wait for.
+            owedBytes_.add(missing);
+            return false;
+        }
         const QByteArray bytes = link_.readExactly(int(std::min<qint64>(missing, kDrainBytes)), kFencePollMs);
         received += bytes.size();
         tail = (tail + bytes).right(fenceReply.size());
         if (tail == fenceReply && (bytes.isEmpty() || received >= owed + fenceReply.size()))
-            return;
+            return true;
         if (received > owed + kDrainBytes) // far more than was asked for: not the device's replies
-            return;
+            return true;
         if (!bytes.isEmpty())
             quiet.restart();
-        else if (quiet.hasExpired(link_.options().scaledMs(kLongestPauseMs)) || link_.portVanished())
-            return;
     }
 }
 
@@ -438,7 +505,8 @@ Sweep MorvaVna::sweepLinear(const Grid& grid, QString* error)
 {
     QElapsedTimer clock;
     clock.start();
-    program(grid);
+    if (!program(grid, error))
+        return {};
     Collector collector(grid);
     if (!collect(collector, grid.points, error))
         return {};
@@ -459,8 +527,10 @@ Sweep MorvaVna::sweepCw(const Grid& grid, QString* error)
 {
     QElapsedTimer clock;
     clock.start();
-    program({grid.firstHz, 0, 1});
-    ZeroSpanReads reads(link_, mutableStats(), owedBytes_, grid.frequency(0));
+    if (!program({grid.firstHz, 0, 1}, error))
+        return {};
+    ZeroSpanReads reads(link_, mutableStats(), owedBytes_, grid.frequency(0), fenceFor(identity_),
+                        [this] { return sweepCancelled(); });
     QString timeoutText;
 
     for (int emptyReads = 0; reads.confirmed().size() < grid.points && emptyReads < kMaxCwEmptyReads;) {
@@ -472,8 +542,16 @@ Sweep MorvaVna::sweepCw(const Grid& grid, QString* error)
         const bool whole = reads.read(count, emptyReads == 0 ? kReadTimeoutMs : kRetryTimeoutMs, &timeoutText);
         const qsizetype measured = reads.measured();
         const bool partialDue = measured > before && measured < grid.points && wantsPartial(int(measured));
-        if (!whole || measured <= before || measured >= grid.points || partialDue || reads.confirmationDue())
-            reads.confirm();
+        if ((!whole || measured <= before || measured >= grid.points || partialDue || reads.confirmationDue()) &&
+            !reads.confirm()) {
+            // What the line still carries stays owed, for the next sweep to wait for.
+            if (sweepCancelled())
+                return noSweep(error, kSweepCancelledText);
+            if (link_.portVanished())
+                return noSweep(error, kDisappeared);
+            timeoutText = kNoDataText;
+            break;
+        }
 
         if (reads.measured() <= before) {
             if (link_.portVanished())

@@ -13,6 +13,13 @@ class MorvaVna final : public VnaDevice
 {
 public:
     explicit MorvaVna(LinkOptions options = {});
+    ~MorvaVna() override;
+
+    /// Whether a driver closed this port while the device still owed it replies. The next driver on the port then
+    /// waits for those before it believes any reply, its first INDICATE included.
+    static bool owesReplies(const QString& port);
+    /// For a port that another family's device now answers on.
+    static void forgetOwedReplies(const QString& port);
 
     bool open(const QString& port, QString* error) override;
     void close() override;
@@ -46,13 +53,15 @@ public:
 
 private:
     void resync();
+    /// Whether the line carries nothing that was asked for earlier, after dropping what it still owed.
+    bool lineClean(QString* error) const;
     bool indicate(QString* error);
     std::optional<quint32> read(morva::Opcode opcode, morva::Register reg, QString* error = nullptr) const;
     void write(morva::Opcode opcode, morva::Register reg, quint64 value, QString* error = nullptr);
     bool readIdentity(morva::Identity* identity, QString* error);
 
-    void program(const morva::Grid& grid);
-    void dropOwedReplies();
+    bool program(const morva::Grid& grid, QString* error);
+    bool dropOwedReplies() const;
     QList<morva::Record> readRecords(morva::RecordStream& stream, int count, int timeoutMs, QString* error = nullptr);
     QList<morva::Record> drainUntilQuiet(morva::RecordStream& stream);
     bool collect(morva::Collector& collector, int points, QString* error);
@@ -65,5 +74,6 @@ private:
     bool freshOpen_ = true;
     bool handedBack_ = false;
     morva::Mode deviceCalibrationMode_ = morva::Mode::Host; ///< written whenever the host takes over
-    morva::OwedBytes owedBytes_;
+    morva::Identity identity_;
+    mutable morva::OwedBytes owedBytes_;
 };

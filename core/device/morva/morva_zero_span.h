@@ -6,26 +6,33 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 namespace morva {
 
 /// The reads of a zero span. The device measures one frequency over and over and every record carries index 0; where
 /// it sends the same bytes in every record, a record read a few bytes off its place checks as often as one read in
-/// place. So no record tells where a record begins: only the count of bytes since the line was last quiet does, as the
-/// device sends whole records. A line that goes quiet inside a record, or that brings more than was asked for, shows
-/// that bytes were lost or gained on the way: the measurements read since the line was last quiet are then dropped,
-/// and once it is quiet again the next byte begins a record. Measurements count once the line has been found quiet at
-/// the end of a record after them. A clean stream is looked at so only now and then, not after every read; a record
-/// that fails its check, or carries another index, has it looked at after the read that brought it.
+/// place. So no record tells where a record begins: only the count of bytes does, as the device sends whole records,
+/// and a quiet line proves nothing, since the device may pause anywhere in a reply. The measurements count once a
+/// fence's answer has arrived right where the count of bytes asked for says that the replies end, or a whole number
+/// of records before (a FIFO that dried up or stalls ends its reply early). Found elsewhere, it shows that bytes were
+/// lost or gained on the way: the measurements since the last fence are dropped, and the next byte after the answer
+/// begins a record. A byte lost and one gained leave the count whole but the records between them out of place; the
+/// records where that happened fail their check, or carry another index, so the measurements between the first and
+/// the last such record are dropped too.
 class ZeroSpanReads
 {
 public:
-    ZeroSpanReads(SerialLink& link, LinkStats& stats, OwedBytes& owed, double hz);
+    ZeroSpanReads(SerialLink& link, LinkStats& stats, OwedBytes& owed, double hz, Fence fence,
+                  std::function<bool()> cancelled);
 
     /// Asks for `count` more records and takes what comes of them within `timeoutMs`. Whether all of it came.
     bool read(int count, int timeoutMs, QString* error);
-    /// Waits for the line to be quiet, taking what still comes of the records asked for. The measurements so far count
-    /// when it is quiet at the end of a record, and are dropped otherwise.
-    void confirm();
+    /// Sends the fence and waits for its answer, taking what still comes of the records asked for. The measurements
+    /// so far count when the answer comes in place, and are dropped otherwise. False when the wait gave up, on a
+    /// line quiet for longer than a device pauses, a port that is gone or a cancelled sweep: what is still on its
+    /// way then stays owed.
+    bool confirm();
 
     /// After dropped measurements every read is confirmed, so that a line that spoils often still yields some.
     bool confirmationDue() const;
@@ -34,19 +41,25 @@ public:
     const Sweep& confirmed() const { return confirmed_; }
 
 private:
-    /// Takes the records that `bytes` complete. False when more came than was asked for.
-    bool take(const QByteArray& bytes);
-    void drop();
+    /// Takes the records that `bytes` complete.
+    void take(const QByteArray& bytes);
+    /// Ends the measurements since the last fence: they count when `aligned` and nothing spoiled them.
+    void settle(bool aligned);
+    bool waitGivesUp(const QElapsedTimer& quiet);
 
     SerialLink& link_;
     LinkStats& stats_;
     OwedBytes& owed_;
     double hz_;
+    Fence fence_;
+    std::function<bool()> cancelled_;
     Sweep confirmed_;
     Sweep unconfirmed_;
     QByteArray partial_; ///< the bytes of a record that is still incomplete
-    bool suspect_ = false;
-    bool spoiled_ = false;
+    /// Since the last fence, for each record that failed its check or carried another index: the measurements
+    /// before it.
+    QList<qsizetype> faults_;
+    bool dropped_ = false;
     QElapsedTimer sinceConfirmed_;
 };
 

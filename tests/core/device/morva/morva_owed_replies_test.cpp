@@ -1,6 +1,7 @@
 // A MorvaVNA serves its frames in order, so the replies that a sweep asked for and did not wait out arrive after the
 // next sweep has begun. None of their points may end up in a later sweep.
 
+#include "core/device/device_factory.h"
 #include "core/device/morva/morva_vna.h"
 #include "tests/support/complex_matchers.h"
 #include "tests/support/log_capture.h"
@@ -81,33 +82,39 @@ struct Outcome
     QStringList warnings;
 };
 
+Outcome sweepOnce(VnaDevice& vna, const MorvaEmulator& emulator, int sweep, int points)
+{
+    const LogCapture log;
+    Outcome outcome;
+    outcome.sweep = sweep;
+    outcome.points = vna.sweep(kStartHz, kStartHz + kStepHz * (points - 1), points, &outcome.error);
+    outcome.sweepsBegun = emulator.sweepsBegun();
+    outcome.warnings = log.lines(LogLevel::Warning);
+    return outcome;
+}
+
 /// Sweeps the device so many times in a row, as continuous sweeping does.
 QList<Outcome> sweepInARow(MarkedDevice& device, int sweeps, int points)
 {
     QList<Outcome> outcomes;
-    for (int sweep = 1; sweep <= sweeps; ++sweep) {
-        const LogCapture log;
-        Outcome& outcome = outcomes.emplace_back();
-        outcome.sweep = sweep;
-        outcome.points = device.vna.sweep(kStartHz, kStartHz + kStepHz * (points - 1), points, &outcome.error);
-        outcome.sweepsBegun = device.emulator.sweepsBegun();
-        outcome.warnings = log.lines(LogLevel::Warning);
-    }
+    for (int sweep = 1; sweep <= sweeps; ++sweep)
+        outcomes.append(sweepOnce(device.vna, device.emulator, sweep, points));
     return outcomes;
 }
 
-/// Expects the sweep's own points, of which at most 16 may be filled in and named so, or one of the driver's
+/// Expects the sweep's own points, of which at most `mostFilled` may be filled in and named so, or one of the driver's
 /// failures. Returns whether the sweep gave points.
-bool expectItsOwnPoints(MarkedDevice& device, const Outcome& outcome, int points)
+bool expectItsOwnPoints(MarkedDevice& device, const Outcome& outcome, int points, int mostFilled = 16)
 {
     SCOPED_TRACE(testing::Message() << "sweep " << outcome.sweep);
-    EXPECT_EQ(outcome.sweepsBegun, outcome.sweep);
     if (outcome.points.isEmpty()) {
         static const QRegularExpression failure(
             R"(^(no data from the device \(cable unplugged\?\)|device stopped answering \(\d+ of \d+ points missing\))$)");
         EXPECT_TRUE(failure.match(outcome.error).hasMatch()) << outcome.error.toStdString();
         return false;
     }
+    // A device that still serves a reply holds back the FIFO reset of a sweep that fails.
+    EXPECT_EQ(outcome.sweepsBegun, outcome.sweep);
     EXPECT_EQ(outcome.error, "");
     EXPECT_EQ(outcome.points.size(), points);
     if (outcome.points.size() != points)
@@ -128,9 +135,11 @@ bool expectItsOwnPoints(MarkedDevice& device, const Outcome& outcome, int points
     }
     EXPECT_EQ(stale, 0) << "points measured for an earlier sweep";
     const auto [filled, named] = interpolatedPoints(outcome.warnings);
-    EXPECT_LE(filled, 16);
-    EXPECT_TRUE(named.contains(wrong)) << "wrong " << testing::PrintToString(wrong.values()) << ", interpolated "
-                                       << testing::PrintToString(named.values());
+    EXPECT_LE(filled, mostFilled);
+    // The warning names the first points that it fills, as many as fit.
+    EXPECT_TRUE(named.contains(wrong) || (named.size() < filled && wrong.size() <= filled))
+        << "wrong " << testing::PrintToString(wrong.values()) << ", interpolated "
+        << testing::PrintToString(named.values());
     return true;
 }
 
@@ -172,6 +181,73 @@ TEST_P(MorvaOwedReplies, APauseInsideAReplyLeavesNoPointInALaterSweep)
         expectItsOwnPoints(device, outcome, kPoints);
     // Once the pause is over, the sweeps are whole again.
     EXPECT_LT(largestError(outcomes.last().points, device.measuredFor(outcomes.last().sweep, kPoints)), kExact);
+}
+
+TEST(MorvaOwedReplies, ARegisterReadAfterASweepThatLeftRepliesOwedReadsTheRegister)
+{
+    // The first sweep gives up on the pause and fills the points that it lacks; the rest of its replies are still on
+    // their way when the registers are read.
+    constexpr int kPoints = 201;
+    MarkedDevice device;
+    ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
+    device.emulator.setLinePacing(64);
+    device.emulator.setFaults({.pauseAtByte = 150 * 32, .pauseMs = 20000});
+    expectItsOwnPoints(device, sweepOnce(device.vna, device.emulator, 1, kPoints), kPoints, kPoints / 2);
+    ASSERT_TRUE(device.emulator.pausePending());
+    EXPECT_DOUBLE_EQ(device.vna.batteryVoltage(), MorvaModel().batteryMv / 1000.0);
+    EXPECT_EQ(device.vna.serialNumber(), "0000002a-deadbeef-01020304");
+    EXPECT_FALSE(device.emulator.pausePending());
+    expectItsOwnPoints(device, sweepOnce(device.vna, device.emulator, 2, kPoints), kPoints);
+}
+
+/// A pause longer than the driver waits for the replies that it owes: the sweep fails, and the program, which takes
+/// the device for lost, opens it again through the factory, as often as that fails, and sweeps on.
+class MorvaLongPause : public testing::TestWithParam<Pause>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Pauses, MorvaLongPause, testing::Values(Pause{64, 25000, 150, 0}, Pause{64, 60000, 200, 0}),
+                         [](const auto& info) {
+                             return "Pause" + std::to_string(info.param.pauseMs) + "msInRecord" +
+                                    std::to_string(info.param.record);
+                         });
+
+TEST_P(MorvaLongPause, NoSweepAfterItTakesAPointOfAnEarlierOne)
+{
+    constexpr int kPoints = 201;
+    constexpr int kMostSweeps = 12;
+    MarkedDevice device;
+    ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
+    device.emulator.setLinePacing(GetParam().bytesPerMs);
+    device.emulator.setFaults(
+        {.pauseAtByte = qint64(GetParam().record) * 32 + GetParam().offset, .pauseMs = GetParam().pauseMs});
+
+    VnaDevice* vna = &device.vna;
+    std::unique_ptr<VnaDevice> reopened;
+    int failures = 0;
+    bool wholeAfterThePause = false;
+    for (int sweep = 1; sweep <= kMostSweeps && !wholeAfterThePause;) {
+        if (vna == nullptr) {
+            QString error;
+            reopened = openDevice(device.host.portName(), &error,
+                                  {.link = PtyHost::linkOptions(kRealTimeouts), .makeUsbTransport = {}});
+            vna = reopened.get();
+            if (vna == nullptr) {
+                EXPECT_EQ(error, "no data from the device (cable unplugged?)");
+            }
+            continue;
+        }
+        const Outcome outcome = sweepOnce(*vna, device.emulator, sweep++, kPoints);
+        if (!expectItsOwnPoints(device, outcome, kPoints, kPoints / 2)) {
+            ++failures;
+            vna->close();
+            vna = nullptr;
+            continue;
+        }
+        wholeAfterThePause = !device.emulator.pausePending() &&
+                             largestError(outcome.points, device.measuredFor(outcome.sweep, kPoints)) < kExact;
+    }
+    EXPECT_TRUE(wholeAfterThePause);
+    EXPECT_GE(failures, 1) << "a sweep waited out a pause longer than the driver waits";
 }
 
 TEST(MorvaOwedReplies, ADeviceSlowerThanAReadWaitsGivesItsOwnPointsOrFails)

@@ -18,10 +18,9 @@ using testing::IsEmpty;
 
 namespace {
 
-/// For the tests that run into a time-out on purpose: the program's own waits, no shorter. The driver takes a line
-/// that stays quiet for 5 ms as done, and the emulator hands out a piece of a reply each millisecond; on a busy machine
-/// a shorter wait ends while the emulator is merely late.
-constexpr double kImpatient = 1.0;
+/// For the tests that run into a time-out on purpose: the program's own waits, no shorter. The emulator hands out a
+/// piece of a reply each millisecond; on a busy machine a shorter wait ends while the emulator is merely late.
+constexpr double kRealTimeouts = 1.0;
 /// The records' integers resolve 1e-8.
 constexpr double kExact = 1e-7;
 
@@ -206,7 +205,7 @@ TEST(MorvaSweep, LargestSweepSurvivesFragmentedCorruptAndRepeatedRecords)
 
 TEST(MorvaSweep, CompletesARecordWhoseTailArrivesAfterTheTimeOut)
 {
-    Bench bench({}, kImpatient);
+    Bench bench({}, kRealTimeouts);
     ASSERT_TRUE(bench.open());
     bench.emulator.setFaults({.stallAtByte = 20 * 32 + 13});
     EXPECT_LT(largestError(bench.sweep(1e6, 1e7, 101), bench.expected(1e6, 1e7, 101)), kExact);
@@ -235,7 +234,7 @@ TEST(MorvaSweep, FindsTheRecordsAgainAfterAByteIsLostOrDoubled)
                                                 {111 * 32 + 20, MorvaFaults::kNever},
                                                 {MorvaFaults::kNever, 112 * 32}}) {
         SCOPED_TRACE(testing::Message() << "lost " << lostByte << ", doubled " << doubledByte);
-        Bench bench({}, kImpatient);
+        Bench bench({}, kRealTimeouts);
         ASSERT_TRUE(bench.open());
         bench.emulator.setFaults({.pointLimit = kPoints, .lostByte = lostByte, .doubledByte = doubledByte});
         const Sweep expected = bench.expected(1e6, 1e7, kPoints);
@@ -367,7 +366,7 @@ TEST_P(MorvaSweepAtPace, ASpoiledRecordCostsAFewNamedPointsAndNothingAfterIt)
     for (const auto& [what, faults] : kLineFaults) {
         SCOPED_TRACE(what);
         // A reply that lost a byte is waited for until its time is up.
-        Bench bench({}, kImpatient);
+        Bench bench({}, kRealTimeouts);
         ASSERT_TRUE(bench.open());
         bench.emulator.setLinePacing(GetParam());
         const Sweep expected = bench.expected(1e6, 1e7, kPoints);
@@ -392,7 +391,7 @@ TEST_P(MorvaSweepAtPace, AZeroSpanTakesNoMeasurementReadOutOfPlace)
     // lost: only its check byte, which passes one such record in 256, tells it from a measurement.
     for (const int lost : {0, 9, 23}) {
         SCOPED_TRACE(testing::Message() << "lost byte " << lost << " of measurement 20");
-        Bench bench({}, kImpatient);
+        Bench bench({}, kRealTimeouts);
         ASSERT_TRUE(bench.open());
         bench.emulator.setLinePacing(GetParam());
         const SweepPoint measured = bench.rig.measure(kHz);
@@ -455,27 +454,68 @@ TEST_P(MorvaSweepAtPace, AZeroSpanOfIdenticalRecordsTakesNoMeasurementReadOutOfP
         {"lost, from a slow device", 1, 30, {.lostByte = byteOf(10, 0)}},
         {"doubled, from a slow device", -1, 30, {.doubledByte = byteOf(10, 27)}},
         {"a stop inside a record, from a slow device", 13, 30, {.stallAtByte = byteOf(10, 13)}},
+        // A pause that leaves the line quiet where a record would end.
+        {"doubled, then a pause of 10 ms at the end of a reply",
+         -1,
+         0,
+         {.doubledByte = byteOf(10, 27), .pauseAtByte = byteOf(15, 31), .pauseMs = 10}},
+        {"doubled, then a pause of 30 ms at the end of a reply",
+         -1,
+         0,
+         {.doubledByte = byteOf(10, 27), .pauseAtByte = byteOf(15, 31), .pauseMs = 30}},
+        {"doubled, then a pause of 200 ms at the end of a reply",
+         -1,
+         0,
+         {.doubledByte = byteOf(10, 27), .pauseAtByte = byteOf(15, 31), .pauseMs = 200}},
+        {"lost, then a pause of 3 s", 1, 0, {.lostByte = byteOf(10, 0), .pauseAtByte = byteOf(12, 1), .pauseMs = 3000}},
+        // Two faults in one reply of 8 records, which leave its count whole.
+        {"lost and doubled in one reply", 1, 0, {.lostByte = byteOf(17, 3), .doubledByte = byteOf(21, 14)}},
+        {"doubled and lost in one reply", -1, 0, {.lostByte = byteOf(22, 9), .doubledByte = byteOf(17, 30)}},
+        // A record as well formed as the others, but for another measurement.
+        {"an extra record",
+         1,
+         0,
+         {.garbageAtByte = byteOf(12, 0), .garbage = MorvaEmulator::record(0, 1e8, {5e7, 1e7}, 2e7)}},
     };
     for (const auto& [what, late, msPerPoint, lineFault] : cases) {
         SCOPED_TRACE(testing::Message() << what << ", records that check " << late << " bytes late");
         const QByteArray same = recordThatChecksWhenReadOff(late, s11, kS21);
         ASSERT_EQ(same.size(), 32);
-        Bench bench({}, kImpatient);
+        Bench bench({}, kRealTimeouts);
         ASSERT_TRUE(bench.open());
         bench.emulator.setLinePacing(GetParam());
         bench.emulator.setPacing(msPerPoint);
         MorvaFaults fault = lineFault;
         fault.tamper = [&same](int, QByteArray& records) { records = same; };
         bench.emulator.setFaults(fault);
+        // The partial lists, which the program draws, as well as the sweep.
+        Sweep shown;
+        bench.vna.setSweepCallbacks(
+            {.cancelCheck = {}, .partialGate = {}, .partialSink = [&shown](const Sweep& soFar) { shown += soFar; }});
         const Sweep faulted = bench.sweep(kHz, 0, kPoints);
         EXPECT_EQ(bench.error, "");
         EXPECT_FALSE(bench.emulator.bytesFaultPending());
         EXPECT_GE(faulted.size(), kPoints / 2);
+        shown += faulted;
         int wrong = 0;
-        for (const SweepPoint& point : faulted)
+        for (const SweepPoint& point : shown)
             wrong += point.freq != kHz || std::abs(point.s11 - s11) > kExact || std::abs(point.s21 - kS21) > kExact;
         EXPECT_EQ(wrong, 0);
     }
+}
+
+TEST_P(MorvaSweepAtPace, AZeroSpanWaitsOutAPauseInsideARecord)
+{
+    constexpr double kHz = 433e6;
+    constexpr int kPoints = 40;
+    Bench bench({}, kRealTimeouts);
+    ASSERT_TRUE(bench.open());
+    bench.emulator.setLinePacing(GetParam());
+    // Longer than a read waits: the sweep waits for the rest, as a linear one does.
+    bench.emulator.setFaults({.pauseAtByte = byteOf(12, 2), .pauseMs = 3000});
+    EXPECT_LT(largestError(bench.sweep(kHz, 0, kPoints), bench.expected(kHz, 0, kPoints)), kExact);
+    EXPECT_EQ(bench.error, "");
+    EXPECT_FALSE(bench.emulator.pausePending());
 }
 
 /// Gives the record with index 257 a reference phase that makes the top byte of its port-2 wave's imaginary part 1,
@@ -508,7 +548,7 @@ TEST_P(MorvaSweepAtPace, ARecordReadOutOfPlaceIsNotPlacedForAnIndexThatItHappens
     constexpr int kPoints = 1001;
     for (const int doubled : {0, 12, 20}) {
         SCOPED_TRACE(testing::Message() << "doubled byte " << doubled << " of record 257");
-        Bench bench({}, kImpatient);
+        Bench bench({}, kRealTimeouts);
         ASSERT_TRUE(bench.open());
         bench.emulator.setLinePacing(GetParam());
         const Sweep expected = bench.expected(1e6, 1e6, kPoints);
@@ -529,7 +569,7 @@ TEST_P(MorvaSweepAtPace, GarbageBeforeTheIndexDoesNotLendARecordReadOffItsTrueIn
     // The 32 bytes that end where record 498 ends hold the end of the burst and then the record's own index and check
     // byte; with these bytes they also pass the check, as one such read in 256 does, and record 499 follows them.
     constexpr int kPoints = 1001;
-    Bench bench({}, kImpatient);
+    Bench bench({}, kRealTimeouts);
     ASSERT_TRUE(bench.open());
     bench.emulator.setLinePacing(GetParam());
     const Sweep expected = bench.expected(1e6, 1e6, kPoints);
@@ -545,7 +585,7 @@ TEST_P(MorvaSweepAtPace, GarbageBeforeTheIndexDoesNotLendARecordReadOffItsTrueIn
 TEST(MorvaSweep, ALargestSweepNamesThePointsThatItFills)
 {
     constexpr int kPoints = 65535;
-    Bench bench({}, kImpatient);
+    Bench bench({}, kRealTimeouts);
     ASSERT_TRUE(bench.open());
     const Sweep expected = bench.expected(1e6, 1e5, kPoints);
     const LogCapture log;
@@ -603,7 +643,7 @@ TEST(MorvaSweep, GarbageEndsAfterTwelveReads)
 
 TEST(MorvaSweep, ZeroSpanTakesEveryGoodRecord)
 {
-    Bench bench({}, kImpatient);
+    Bench bench({}, kRealTimeouts);
     ASSERT_TRUE(bench.open());
     bench.emulator.setFaults({.tamper = [count = 0](int, QByteArray& records) mutable {
         if (++count == 5)
@@ -683,7 +723,7 @@ TEST(MorvaBootloader, ImageArrivesByteForByte)
 TEST(MorvaBootloader, AFailedWriteLeavesTheDeviceInItsBootloader)
 {
     for (const auto& [reply, got] : {std::pair{"1", "31"}, {"", "none"}}) {
-        Bench bench(MorvaModel::bootloader(), kImpatient);
+        Bench bench(MorvaModel::bootloader(), kRealTimeouts);
         ASSERT_TRUE(bench.open());
         bench.emulator.setFaults({.wrongReplyFromByte = 600, .wrongReply = reply});
         EXPECT_FALSE(bench.vna.flashFirmware(randomBytes(2000), {}, &bench.error));
