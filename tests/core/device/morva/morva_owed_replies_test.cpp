@@ -4,6 +4,7 @@
 #include "core/device/device_factory.h"
 #include "core/device/morva/morva_vna.h"
 #include "tests/support/complex_matchers.h"
+#include "tests/support/kestel_emulator.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/morva_emulator.h"
 #include "tests/support/pty_host.h"
@@ -248,6 +249,59 @@ TEST_P(MorvaLongPause, NoSweepAfterItTakesAPointOfAnEarlierOne)
     }
     EXPECT_TRUE(wholeAfterThePause);
     EXPECT_GE(failures, 1) << "a sweep waited out a pause longer than the driver waits";
+}
+
+/// One device on a port, then another plugged in in its place under the same name.
+class SwappedDevice : public Emulator
+{
+public:
+    SwappedDevice(Emulator& before, Emulator& after)
+        : before_(before)
+        , after_(after)
+    {
+    }
+
+    void swap()
+    {
+        const auto guard = lock();
+        swapped_ = true;
+    }
+
+private:
+    Emulator& current() { return swapped_ ? after_ : before_; }
+    QByteArray receive(const QByteArray& bytes) override { return current().exchange(bytes); }
+    QByteArray produce() override { return current().poll(); }
+
+    Emulator& before_;
+    Emulator& after_;
+    bool swapped_ = false;
+};
+
+TEST(MorvaOwedReplies, AConsoleInThePlaceOfADeviceThatOwedRepliesIsFoundAndTheDebtForgotten)
+{
+    MeasurementRig rig;
+    MorvaEmulator morva(rig);
+    KestelEmulator kestel(rig);
+    SwappedDevice port(morva, kestel);
+    PtyHost host(port);
+    const LinkOptions options = PtyHost::linkOptions(kRealTimeouts);
+    {
+        MorvaVna vna(options);
+        ASSERT_TRUE(vna.open(host.portName(), nullptr));
+        morva.setLinePacing(64);
+        morva.setFaults({.pauseAtByte = 150 * 32, .pauseMs = 60000});
+        QString error;
+        EXPECT_EQ(vna.sweep(kStartHz, kStartHz + kStepHz * 200, 201, &error).size(), 201);
+    }
+    ASSERT_TRUE(MorvaVna::owesReplies(host.portName()));
+    port.swap();
+
+    QString error;
+    const std::unique_ptr<VnaDevice> opened =
+        openDevice(host.portName(), &error, {.link = options, .makeUsbTransport = {}});
+    ASSERT_NE(opened, nullptr) << error.toStdString();
+    EXPECT_EQ(opened->kind(), DeviceKind::Kestel);
+    EXPECT_FALSE(MorvaVna::owesReplies(host.portName()));
 }
 
 TEST(MorvaOwedReplies, ADeviceSlowerThanAReadWaitsGivesItsOwnPointsOrFails)
