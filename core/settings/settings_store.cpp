@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -28,6 +29,21 @@ bool isSame(QVariant stored, const QVariant& value)
 int createNew(const QString& path)
 {
     return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+/// Writes all of `bytes`, through as many writes as it takes: a write that stops short, as at a full disk, says why
+/// only in the write that follows. 0, or the `errno` of the write that failed.
+int writeAll(int descriptor, const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written == 0)
+            return EIO; // never for a file, and it would not end
+        if (written < 0 && errno != EINTR)
+            return errno;
+        done += std::max<ssize_t>(written, 0);
+    }
+    return 0;
 }
 
 } // namespace
@@ -112,15 +128,13 @@ QString SettingsStore::copyToNewFile(const QString& key, const QString& stem, QS
         return {};
     }
 
-    QFile file;
-    file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-    const QByteArray bytes = value(key).toByteArray();
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    int failure = writeAll(descriptor, value(key).toByteArray());
     // On disk before the settings give up the original, as a replacing save would be.
     ::fdatasync(descriptor);
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        fail(error, QDir::toNativeSeparators(path) + ": " + file.errorString());
+    if (::close(descriptor) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0) {
+        fail(error, QDir::toNativeSeparators(path) + ": " + QString::fromLocal8Bit(std::strerror(failure)));
         QFile::remove(path); // only a part of the copy, and this call's own
         return {};
     }

@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,14 +25,14 @@ namespace {
 class QuitBySignal : public testing::TestWithParam<int>
 {
 protected:
-    static Settings stored()
-    {
-        const SettingsStore store;
-        return loadProfile(store, storedActiveProfile(store), "en");
-    }
-
     Desktop desktop;
 };
+
+Settings stored()
+{
+    const SettingsStore store;
+    return loadProfile(store, storedActiveProfile(store), "en");
+}
 
 /// The process of this test's program: the child that runs it.
 QString programProcess()
@@ -95,6 +97,37 @@ TEST_P(QuitBySignal, EndsWellAndSavesTheSessionWhileItStarts)
     program.expectCleanExit();
 
     EXPECT_GE(sessionSaves(), 1);
+    EXPECT_EQ(stored().startMHz, 123);
+    EXPECT_EQ(stored().prefix, "bench7");
+}
+
+/// nohup starts a program with SIGHUP ignored, which it inherits, so that it outlives the terminal that started it.
+TEST(StartedByNohup, OutlivesTheTerminalThatStartedIt)
+{
+    Desktop desktop;
+    std::optional<Program> program;
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction before = {};
+        ASSERT_EQ(sigaction(SIGHUP, &ignore, &before), 0);
+        const auto restore = qScopeGuard([&] { sigaction(SIGHUP, &before, nullptr); });
+        program.emplace(desktop);
+    }
+    // Hung up while it starts, and again once it is at work.
+    ASSERT_TRUE(waitUntil([] { return opensItsWindow() || programProcess().isEmpty(); }) && opensItsWindow());
+    program->signal(SIGHUP);
+    desktop.click(kMainWindow, "Stimulus");
+    desktop.fill("Stimulus", "Start (MHz)", "123");
+
+    program->signal(SIGHUP);
+    // Still at work: it takes what is typed after the hang-up, and ends only when it is told to.
+    desktop.click(kMainWindow, "Files");
+    desktop.fill("Files", "File name prefix", "bench7");
+    desktop.click(kMainWindow, "Calibrate");
+    desktop.see("Calibrate", "Open");
+    program->quit();
+
     EXPECT_EQ(stored().startMHz, 123);
     EXPECT_EQ(stored().prefix, "bench7");
 }

@@ -9,10 +9,14 @@
 #include <QSettings>
 #include <QThread>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <latch>
 #include <memory>
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -38,6 +42,30 @@ std::optional<StoredCalibration> loadFromDisk(Profile profile = Profile::Sabrel)
     SettingsStore store;
     return ActiveCalibrations(store).load(profile);
 }
+
+/// For as long as it lives, every file that this process writes ends at `bytes`, as on a disk that is full from there:
+/// a write beyond fails with EFBIG.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        const rlimit limit{bytes, before_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN); // or the write would end the process
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    Q_DISABLE_COPY_MOVE(FileSizeLimit)
+
+private:
+    rlimit before_{};
+    void (*signal_)(int) = nullptr;
+};
 
 TEST(ActiveCalibrations, ComeBackExactlyInTheirOwnProfileUntilRemoved)
 {
@@ -131,6 +159,58 @@ TEST(ActiveCalibrations, OneThatCannotBeUsedIsKeptUntilAnotherTakesItsPlaceAndTh
     std::ranges::sort(contents);
     std::ranges::sort(copied);
     EXPECT_EQ(contents, copied);
+}
+
+TEST(ActiveCalibrations, OneThatCannotBeUsedNorCopiedStaysInTheSettingsAndTheLogSaysWhy)
+{
+    // A small document, and one larger than a file's buffer, as most calibrations are.
+    QByteArray large = R"({"freqs": [], "kit": {}, "open": [)";
+    for (int point = 0; point < 10'000; ++point)
+        large += "0.5, 0, ";
+    large += "0.5, 0]}";
+    const QByteArray documents[] = {R"({"freqs": [], "kit": {}, "open": [0.5, 0]})", large};
+    const QDir beside = QFileInfo(QSettings().fileName()).dir();
+    const QString pattern = "Quarlyn-unusable-calibration-SabrelVNA-*.json";
+    for (const QFileInfo& file : beside.entryInfoList({pattern}, QDir::Files))
+        QFile::remove(file.filePath());
+    const std::string tooLarge = std::strerror(EFBIG);
+
+    for (const QByteArray& unusable : documents) {
+        // The disk fills before the copy's first byte, or in the middle of it.
+        for (const rlim_t room : {rlim_t(0), rlim_t(unusable.size() / 2)}) {
+            const std::string what = std::to_string(unusable.size()) + " bytes, room for " + std::to_string(room);
+            QSettings().setValue(kKey, unusable);
+            SettingsStore store;
+            ActiveCalibrations calibrations(store);
+            const LogCapture log;
+            EXPECT_FALSE(calibrations.load(Profile::Sabrel));
+            store.flush();
+            {
+                const FileSizeLimit full(room);
+                calibrations.store(Profile::Sabrel, response());
+            }
+            store.flush();
+            ASSERT_EQ(log.lines(LogLevel::Error).size(), 1) << what;
+            const std::string line = log.lines(LogLevel::Error)[0].toStdString();
+            EXPECT_THAT(line, testing::StartsWith("The saved SabrelVNA calibration that could not be used stays in "
+                                                  "the settings, and the SabrelVNA calibration, kit and port "
+                                                  "extension are not stored until a copy of it can be written: "));
+            EXPECT_THAT(line, testing::EndsWith(".json: " + tooLarge)) << what;
+            EXPECT_EQ(QSettings().value(kKey).toByteArray(), unusable) << what;
+            EXPECT_THAT(beside.entryList({pattern}, QDir::Files), testing::IsEmpty()) << what;
+
+            // Once there is room again, the next store copies it and takes its place.
+            calibrations.store(Profile::Sabrel, response());
+            store.flush();
+            EXPECT_EQ(loadFromDisk(), response()) << what;
+            const QStringList copies = beside.entryList({pattern}, QDir::Files);
+            ASSERT_EQ(copies.size(), 1) << what;
+            QFile copy(beside.filePath(copies[0]));
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copy.readAll(), unusable) << what;
+            QFile::remove(copy.fileName());
+        }
+    }
 }
 
 TEST(ActiveCalibrations, TwoProgramsThatSetTheirUnusableOnesAsideInTheSameSecondKeepEveryCopy)

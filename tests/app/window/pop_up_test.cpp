@@ -126,6 +126,25 @@ void expectEveryListAtItsBox(const WindowRig& rig, const QString& panelTitle, co
     }
 }
 
+/// The state of a process as its kernel reports it: 'T' when it is stopped.
+char processState(pid_t pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // pid (comm) state ...
+    const QByteArray line = stat.readAll();
+    const qsizetype commEnd = line.lastIndexOf(')');
+    return commEnd > 0 && commEnd + 2 < line.size() ? line.at(commEnd + 2) : char(0);
+}
+
+/// The process has not exited: one that has stands as a zombie until its parent, this process, ends.
+bool runs(pid_t pid)
+{
+    const char state = processState(pid);
+    return state != 0 && state != 'Z' && state != 'X';
+}
+
 /// The window manager that the desktop tests start beside them: a child process of this one.
 pid_t windowManager()
 {
@@ -140,22 +159,26 @@ pid_t windowManager()
         const qsizetype commEnd = line.lastIndexOf(')');
         const QList<QByteArray> rest = line.mid(commEnd + 2).split(' ');
         if (line.mid(line.indexOf('(') + 1, commEnd - line.indexOf('(') - 1) == "openbox" && rest.size() > 1 &&
-            rest[1].toInt() == getpid())
+            rest[1].toInt() == getpid() && runs(pid))
             return pid;
     }
     throw std::runtime_error("No window manager runs beside the tests");
 }
 
-/// The state of a process as its kernel reports it: 'T' when it is stopped.
-char processState(pid_t pid)
+/// Waits until the condition holds while the window manager runs. Once it has exited, what it was asked to do is never
+/// done, and the X server shows every window where the program asks for it: no wait for it would end, and nothing
+/// that follows would be checked.
+template <typename Condition>
+testing::AssertionResult waitWhileRuns(pid_t windowManager, Condition condition)
 {
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    // pid (comm) state ...
-    const QByteArray line = stat.readAll();
-    const qsizetype commEnd = line.lastIndexOf(')');
-    return commEnd > 0 && commEnd + 2 < line.size() ? line.at(commEnd + 2) : char(0);
+    bool holds = false;
+    static_cast<void>(waitUntil([&] {
+        holds = condition();
+        return holds || !runs(windowManager);
+    }));
+    if (!runs(windowManager))
+        return testing::AssertionFailure() << "the window manager beside the tests has exited";
+    return holds ? testing::AssertionSuccess() : testing::AssertionFailure();
 }
 
 /// Plays a window manager that is slow to confirm a window's place: stops it as soon as the window is mapped, and
@@ -168,8 +191,8 @@ char processState(pid_t pid)
 class LateWindowManager : public QAbstractNativeEventFilter
 {
 public:
-    explicit LateWindowManager(const QWidget& window)
-        : pid_(windowManager())
+    LateWindowManager(const QWidget& window, pid_t windowManager)
+        : pid_(windowManager)
         , window_(static_cast<xcb_window_t>(window.winId()))
     {
         qApp->installNativeEventFilter(this);
@@ -189,12 +212,12 @@ public:
 
     /// Waits until the window manager has been stopped, or let go at once, and all that it sent has been handled
     /// (and held back).
-    bool stopped() const
+    testing::AssertionResult stopped() const
     {
-        return waitUntil([&] { return acted_ && markersSeen_ == 1; });
+        return waitWhileRuns(pid_, [&] { return acted_ && markersSeen_ == 1; });
     }
 
-    /// The window manager stands stopped, and it holds nothing that the server makes others wait for.
+    /// The kernel stopped the window manager, and it holds nothing that the server makes others wait for.
     bool holding() const
     {
         const std::lock_guard lock(mutex_);
@@ -223,10 +246,10 @@ public:
         if (type == XCB_MAP_NOTIFY && reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window_ &&
             !acted_) {
             acted_ = true;
-            stop();
+            const bool halted = stop();
             // Whatever the window manager sent lies before this marker, and whatever the program sends comes after.
             sendMarker();
-            if (serverAnswers()) {
+            if (halted && serverAnswers()) {
                 const std::lock_guard lock(mutex_);
                 held_ = true;
             } else {
@@ -252,8 +275,9 @@ private:
     /// An X server that is not held answers at once; one that is held never does.
     static constexpr std::chrono::seconds kAnswerLimit{5};
 
-    /// Returns once the kernel has stopped the window manager, so that it sends nothing more.
-    void stop()
+    /// Returns once the kernel has stopped the window manager, so that it sends nothing more: false when it has not
+    /// stopped within the limit, or has exited.
+    bool stop()
     {
         {
             const std::lock_guard lock(mutex_);
@@ -263,8 +287,9 @@ private:
         }
         wake_.notify_all();
         const auto limit = std::chrono::steady_clock::now() + kAnswerLimit;
-        while (processState(pid_) != 'T' && std::chrono::steady_clock::now() < limit)
+        while (processState(pid_) != 'T' && runs(pid_) && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return processState(pid_) == 'T';
     }
 
     /// Asks the X server a question without waiting for it beyond the limit: a server held by the stopped window
@@ -332,7 +357,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopped_ = false; ///< the window manager is stopped, and must be continued
-    bool held_ = false;    ///< it was stopped while the server still answered others
+    bool held_ = false;    ///< the kernel stopped it while the server still answered others
     bool rescued_ = false;
     bool ended_ = false;
     std::chrono::steady_clock::time_point stoppedAt_;
@@ -415,26 +440,32 @@ TEST(PopUps, APanelShownAgainElsewhereOpensItsListsAtTheirBox)
 
 TEST(PopUps, APanelShownAgainOpensItsListsAtTheirBoxBeforeTheWindowManagerConfirmsItsPlace)
 {
+    const pid_t windowManagerPid = windowManager();
     PanelBesideWindow rig;
     auto& [window, column, button, panel, box] = rig;
-    ASSERT_TRUE(waitUntil([&] { return window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(waitWhileRuns(windowManagerPid, [&] { return window.windowHandle()->isExposed(); }));
     panel.popUpBeside(button);
 
     // Moved while hidden and shown again, the panel is framed anew. Whether Qt reads its place from the new frame
     // before the window manager has placed that frame depends on how the processes are scheduled, hence the rounds:
-    // without the program setting its belief right, 3 to 13 of the 20 opened their list at the screen's corner.
-    constexpr int kRounds = 20;
-    for (int round = 0; round < kRounds; ++round) {
-        const QPoint to(100 + 20 * round, 50 + 10 * round);
+    // without the program setting its belief right, 3 to 13 of 20 checks saw the list open at the screen's corner.
+    // A round in which the window manager was not stopped in time checks nothing, and another round takes its place.
+    constexpr int kChecks = 20;
+    constexpr int kMostRounds = 3 * kChecks;
+    int checks = 0;
+    int round = 0;
+    for (; checks < kChecks && round < kMostRounds; ++round) {
+        const QPoint to(100 + 20 * (round % kChecks), 50 + 10 * (round % kChecks));
         window.move(to);
-        ASSERT_TRUE(waitUntil([&] { return standsAt(window, to); })) << round << ": " << whereIs(window, to);
+        ASSERT_TRUE(waitWhileRuns(windowManagerPid, [&] { return standsAt(window, to); }))
+            << round << ": " << whereIs(window, to);
         panel.hide();
-        ASSERT_TRUE(waitUntil([&] { return !mapped(panel); }));
-        LateWindowManager windowManager(panel);
+        ASSERT_TRUE(waitWhileRuns(windowManagerPid, [&] { return !mapped(panel); })) << round;
+        LateWindowManager windowManager(panel, windowManagerPid);
         panel.popUpBeside(button);
-        ASSERT_TRUE(windowManager.stopped());
+        ASSERT_TRUE(windowManager.stopped()) << round;
         if (!windowManager.holding())
-            continue; // stopped while it held the server, and let go at once
+            continue; // stopped while it held the server and let go at once, or not stopped in time
         const QPoint place = panelPosition(panel.size(), QPoint(onScreen(*column).x(), onScreen(*button).y()),
                                            window.screen()->availableGeometry());
         if (!mapped(panel) || onScreen(panel).topLeft() != place)
@@ -446,11 +477,14 @@ TEST(PopUps, APanelShownAgainOpensItsListsAtTheirBoxBeforeTheWindowManagerConfir
         box->showPopup();
         QWidget& list = *box->view()->window();
         ASSERT_TRUE(waitUntil([&] { return list.isVisible() && mapped(list); }));
-        if (!windowManager.rescued())
+        if (!windowManager.rescued()) {
+            ++checks;
             EXPECT_TRUE(opensAt(onScreen(list), onScreen(*box)))
                 << round << ": " << where << "; list at " << onScreen(list).x() << "," << onScreen(list).y()
                 << ", box at " << onScreen(*box).x() << "," << onScreen(*box).y();
+        }
         box->hidePopup();
         ASSERT_TRUE(waitUntil([&] { return !list.isVisible(); }));
     }
+    EXPECT_EQ(checks, kChecks) << "only " << checks << " of " << round << " rounds reached their check";
 }
