@@ -398,6 +398,7 @@ TEST(PopUps, OpenAtTheirBoxAfterEachSwitchOfThemeOrLanguage)
     };
 
     expectEveryList("at the start");
+    const QPoint normalPlace = rig.window().mapToGlobal(QPoint());
     rig.window().showMaximized();
     ASSERT_TRUE(waitUntil([&] { return rig.window().isMaximized(); }));
     expectEveryList("in the maximised window");
@@ -408,7 +409,10 @@ TEST(PopUps, OpenAtTheirBoxAfterEachSwitchOfThemeOrLanguage)
     appearance.setUiLanguage("zh");
     expectEveryList("in Chinese");
     rig.window().showNormal();
-    ASSERT_TRUE(waitUntil([&] { return !rig.window().isMaximized(); }));
+    // Qt drops the maximised state before the window manager has given the window its place back, and the panels are
+    // placed beside the window where it stands when they open.
+    ASSERT_TRUE(waitUntil([&] { return !rig.window().isMaximized() && standsAt(rig.window(), normalPlace); }))
+        << whereIs(rig.window(), normalPlace);
     expectEveryList("in the restored window");
 }
 
