@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
+#include <utility>
 
 namespace ecal {
 
@@ -22,6 +24,15 @@ constexpr double kGridToleranceHz = 1.0;
 constexpr double kNoiseMargin = 1.2;
 constexpr double kMedianSpread = 4.0;
 
+// From this many points on, the difference of two sweeps is long enough to tell noise from a change by its shape.
+constexpr qsizetype kShapePoints = 11;
+// Noise may carry a point's difference past its bound at this many points of all parameters together.
+constexpr int kPointsPastNoise = 2;
+// Below any analyser's noise: differences this small are the same reading.
+constexpr double kResolution = 1e-6;
+// A steady move repeats itself from one sweep to the next within this fraction; a relay settles faster.
+constexpr double kSteadyFraction = 0.25;
+
 constexpr std::array kParams{SParam::S11, SParam::S21, SParam::S12, SParam::S22};
 
 /// The upper median: for an even count, the upper of the two middle values.
@@ -32,29 +43,149 @@ double upperMedian(QList<double> values)
     return *median;
 }
 
-/// The change between two sweeps that their noise alone can explain. Noise differs from point to point, while what a
-/// moving relay or a drifting analyser changes between the sweeps turns smoothly with frequency. So the noise is read
-/// off the second difference of the change along the points, which a smooth change hardly reaches and in which white
-/// noise scatters √6 times as much as in the change itself (√2 in the first difference, all that two points leave).
-/// Scaled back, it is judged like the change (the upper median of each point's largest value), and widened by how far
-/// a median of that many values may stray: about 1/√count. Where a reading turns far from one point to the next, a
-/// moving relay passes for noise as well.
+/// One parameter's change from `a` to `b`, point by point.
+QList<Complex> changeOf(const Sweep& a, const Sweep& b, SParam param)
+{
+    QList<Complex> change(a.size());
+    for (qsizetype i = 0; i < a.size(); ++i)
+        change[i] = b[i].value(param) - a[i].value(param);
+    return change;
+}
+
+bool isFinite(Complex value)
+{
+    return std::isfinite(value.real()) && std::isfinite(value.imag());
+}
+
+/// What a change leaves unexplained from the third point on, in units of one point's noise. A relay or a drift changes
+/// a reading at a few delays, noise at all of them. A change through two delays, however fast each turns from point to
+/// point, follows c[i] = p·c[i−1] + q·c[i−2]; noise follows no such rule. So p and q are fitted by least squares, and
+/// what is left over is the noise, filtered by 1 − p·D − q·D², which multiplies its power by 1 + |p|² + |q|². The
+/// value is not a number where a point of the three is not.
+QList<double> unexplainedOf(const QList<Complex>& change)
+{
+    const auto usable = [&](qsizetype i) {
+        return isFinite(change[i]) && isFinite(change[i - 1]) && isFinite(change[i - 2]);
+    };
+    // The normal equations [g11 g12; g12* g22]·[p; q] = [b1; b2].
+    double g11 = 0.0;
+    double g22 = 0.0;
+    Complex g12;
+    Complex b1;
+    Complex b2;
+    for (qsizetype i = 2; i < change.size(); ++i) {
+        if (!usable(i))
+            continue;
+        g11 += std::norm(change[i - 1]);
+        g22 += std::norm(change[i - 2]);
+        g12 += std::conj(change[i - 1]) * change[i - 2];
+        b1 += std::conj(change[i - 1]) * change[i];
+        b2 += std::conj(change[i - 2]) * change[i];
+    }
+    Complex p;
+    Complex q;
+    if (const double determinant = g11 * g22 - std::norm(g12); determinant > 1e-12 * g11 * g22) {
+        p = (g22 * b1 - g12 * b2) / determinant;
+        q = (g11 * b2 - std::conj(g12) * b1) / determinant;
+    } else if (g11 > 0.0) {
+        p = b1 / g11; // a change through one delay alone
+    }
+
+    const double gain = std::sqrt(1.0 + std::norm(p) + std::norm(q));
+    QList<double> unexplained;
+    for (qsizetype i = 2; i < change.size(); ++i)
+        unexplained.append(usable(i) ? std::abs(change[i] - p * change[i - 1] - q * change[i - 2]) / gain : qQNaN());
+    return unexplained;
+}
+
+/// The noise power of one point of a change, E|n|², read off what the change leaves unexplained. The few strongest
+/// values, where a change sets in or a single point jumps, are left out: the mean of the smallest three quarters of
+/// |n|², which for noise is this fraction of the mean, (1 − (1 + ln 4) / 4) / (3 / 4).
+double noisePower(const QList<Complex>& change)
+{
+    static const double trimmedMean = (1.0 - 0.25 * (1.0 + std::log(4.0))) / 0.75;
+    QList<double> powers;
+    for (const double value : unexplainedOf(change)) {
+        if (std::isfinite(value))
+            powers.append(value * value);
+    }
+    if (powers.isEmpty())
+        return 0.0;
+    std::sort(powers.begin(), powers.end());
+    const auto kept = qsizetype(std::ceil(0.75 * double(powers.size())));
+    return std::accumulate(powers.begin(), powers.begin() + kept, 0.0) / double(kept) / trimmedMean;
+}
+
+/// How far past its noise power a point's |change|², and the mean |change|² over the points, may lie when there are
+/// `rows` unexplained values to read the noise from. In simulation, two sweeps of pure Gaussian noise on all four
+/// parameters stayed within both in all but one of 43 million pairs from 11 to 1001 points, and with noise on one
+/// parameter in all of 74 million. The estimate from few rows strays far below the truth more often, hence the terms
+/// in 1/rows.
+double pointBound(qsizetype rows)
+{
+    const auto m = double(rows);
+    return 14.0 + 3000.0 / (m * m) + 3e5 / (m * m * m * m);
+}
+
+double powerBound(qsizetype rows)
+{
+    const auto m = double(rows);
+    return 1.0 + 6.0 / std::sqrt(m) + 2500.0 / (m * m) + 1.2e5 / (m * m * m * m);
+}
+
+/// Whether noise explains a change of one parameter: every point but those counted in `pastNoise` lies within what
+/// noise of its power reaches, and the change carries no more power than noise gives it. A change at a few delays, as
+/// a moving relay's or a drift's is, adds power without adding to what is left unexplained.
+bool noiseExplains(const QList<Complex>& change, int& pastNoise)
+{
+    const double power = noisePower(change);
+    const qsizetype rows = change.size() - 2;
+    const double bound = std::max(std::sqrt(pointBound(rows) * power), kResolution);
+    double total = 0.0;
+    qsizetype finite = 0;
+    for (const Complex value : change) {
+        if (!isFinite(value))
+            continue; // a point that no sweep can read tells nothing
+        pastNoise += std::abs(value) > bound;
+        total += std::norm(value);
+        ++finite;
+    }
+    return finite == 0 || total / double(finite) <= std::max(powerBound(rows) * power, kResolution * kResolution);
+}
+
+/// How rough a change is from point to point, on the scale of its second difference along the points, which a smooth
+/// change hardly reaches and in which white noise scatters √6 times as much as in the change itself. From
+/// `kShapePoints` on, it is what the change leaves unexplained (see `unexplainedOf`) on that scale. A sweep of two
+/// points has only the first difference, in which noise scatters √2 times as much.
+QList<double> roughnessOf(const QList<Complex>& change)
+{
+    QList<double> roughness;
+    if (change.size() >= kShapePoints) {
+        for (const double value : unexplainedOf(change))
+            roughness.append(value * std::sqrt(6.0));
+    } else if (change.size() == 2) {
+        roughness.append(std::abs(change[1] - change[0]));
+    } else {
+        for (qsizetype j = 0; j + 2 < change.size(); ++j)
+            roughness.append(std::abs(change[j] - 2.0 * change[j + 1] + change[j + 2]));
+    }
+    return roughness;
+}
+
+/// The change between two sweeps that their noise alone can explain, judged like the change (the upper median of each
+/// point's largest value) and widened by how far a median of that many values may stray: about 1/√count.
 double noiseAllowance(const Sweep& a, const Sweep& b)
 {
     const qsizetype count = a.size();
     if (count != b.size() || count < 2)
         return 0.0;
-    const auto change = [&](qsizetype i, SParam param) { return b[i].value(param) - a[i].value(param); };
-    const bool second = count > 2;
-    QList<double> roughness(second ? count - 2 : 1);
-    for (qsizetype j = 0; j < roughness.size(); ++j) {
-        for (const SParam param : kParams) {
-            const Complex difference = second ? change(j, param) - 2.0 * change(j + 1, param) + change(j + 2, param)
-                                              : change(1, param) - change(0, param);
-            roughness[j] = std::fmax(roughness[j], std::abs(difference));
-        }
+    QList<double> roughness(std::max<qsizetype>(count - 2, 1));
+    for (const SParam param : kParams) {
+        const QList<double> values = roughnessOf(changeOf(a, b, param));
+        for (qsizetype j = 0; j < roughness.size(); ++j)
+            roughness[j] = std::fmax(roughness[j], values[j]); // `fmax` passes over a value that is not a number
     }
-    const double noise = upperMedian(roughness) / std::sqrt(second ? 6.0 : 2.0);
+    const double noise = upperMedian(roughness) / std::sqrt(count > 2 ? 6.0 : 2.0);
     return noise * (kNoiseMargin + kMedianSpread / std::sqrt(double(roughness.size())));
 }
 
@@ -81,7 +212,37 @@ bool sweepChanged(const Sweep& a, const Sweep& b, double threshold)
 
 bool sweepsAgree(const Sweep& a, const Sweep& b)
 {
-    return !sweepChanged(a, b, std::max(kChangeThreshold, noiseAllowance(a, b)));
+    if (a.size() != b.size() || a.size() < kShapePoints)
+        return !sweepChanged(a, b, std::max(kChangeThreshold, noiseAllowance(a, b)));
+
+    int pastNoise = 0;
+    for (const SParam param : kParams) {
+        if (!noiseExplains(changeOf(a, b, param), pastNoise))
+            return false;
+    }
+    return pastNoise <= kPointsPastNoise;
+}
+
+bool sweepsMoveSteadily(const Sweep& first, const Sweep& second, const Sweep& third)
+{
+    if (first.size() != second.size() || second.size() != third.size() || third.size() < kShapePoints ||
+        sweepChanged(second, third, kChangeThreshold))
+        return false;
+
+    // What the second change adds to the first carries the noise of three sweeps, 1 + 4 + 1 against 1 + 1 times one
+    // sweep's in a change: √3 times as much.
+    const double noiseScale = std::sqrt(3.0 * pointBound(third.size() - 2));
+    int pastSteady = 0;
+    for (const SParam param : kParams) {
+        const QList<Complex> before = changeOf(first, second, param);
+        const QList<Complex> change = changeOf(second, third, param);
+        const double noise = noiseScale * std::sqrt(noisePower(change));
+        for (qsizetype i = 0; i < change.size(); ++i) {
+            const double bound = std::max({kSteadyFraction * std::abs(before[i]), noise, kResolution});
+            pastSteady += std::abs(change[i] - before[i]) > bound; // false for a point that is not a number
+        }
+    }
+    return pastSteady <= kPointsPastNoise;
 }
 
 SettledCapture::SettledCapture(SweepSource source, double startHz, double stopHz, int points, Wait wait)
@@ -96,14 +257,15 @@ SettledCapture::SettledCapture(SweepSource source, double startHz, double stopHz
 std::optional<Sweep> SettledCapture::captureSweep(QString* error)
 {
     std::optional<Sweep> latest;
+    std::optional<Sweep> beforeLatest;
     for (int cycle = 0; cycle < kMaxCycles; ++cycle) {
         wait_(cycle == 0 ? kSettlingMs : kBetweenCyclesMs);
         const std::optional<Sweep> sweep = sweepWithRetries(latest ? nullptr : error);
         if (!sweep)
             break;
-        if (isSettled(*sweep, latest))
+        if (isSettled(*sweep, latest, beforeLatest))
             return deliver(*sweep);
-        latest = sweep;
+        beforeLatest = std::exchange(latest, sweep);
     }
     if (!latest)
         return std::nullopt;
@@ -135,11 +297,15 @@ std::optional<Sweep> SettledCapture::sweepWithRetries(QString* error) const
 /// A standard after the first must differ clearly from the one before it; the first has none to differ from. And a
 /// relay that breaks before it makes, engages late or is still settling shows the unterminated port, or a blend of it
 /// and the standard, which differs from the standard before as well: so every standard must also hold still from one
-/// sweep to the next. Noise alone can change a sweep by more than the threshold, so "clearly" means by more than the
-/// noise that the two sweeps of this standard show, too: else a relay that still shows the standard before would pass.
-bool SettledCapture::isSettled(const Sweep& sweep, const std::optional<Sweep>& latest) const
+/// sweep to the next, as far as noise can tell. An analyser that drifts never holds still; its reading moves on as
+/// steadily as it moved before, while a settling relay's moves shrink. Noise alone can change a sweep by more than the
+/// threshold, so "clearly" means by more than the noise that the two sweeps of this standard show, too: else a relay
+/// that still shows the standard before would pass.
+bool SettledCapture::isSettled(const Sweep& sweep, const std::optional<Sweep>& latest,
+                               const std::optional<Sweep>& beforeLatest) const
 {
-    if (!latest || !sweepsAgree(*latest, sweep))
+    if (!latest ||
+        !(sweepsAgree(*latest, sweep) || (beforeLatest && sweepsMoveSteadily(*beforeLatest, *latest, sweep))))
         return false;
     return previous_.isEmpty() ||
            sweepChanged(previous_, sweep, std::max(kChangeThreshold, noiseAllowance(*latest, sweep)));

@@ -14,9 +14,13 @@ using SweepSource = std::function<Sweep(double startHz, double stopHz, int point
 /// The median over the points of the largest difference of an S-parameter; infinite if the sweeps do not compare.
 double sweepChange(const Sweep& a, const Sweep& b);
 bool sweepChanged(const Sweep& a, const Sweep& b, double threshold);
-/// Whether two sweeps of one standard agree: their change is within the change threshold, or within what the noise
-/// measured between them explains.
+/// Whether two sweeps of one standard agree: noise explains their difference at every point but a few, and as a whole,
+/// however fast the difference turns from point to point. Sweeps too short to show the shape of their difference agree
+/// when their change is within the change threshold, or within what the noise measured between them explains.
 bool sweepsAgree(const Sweep& a, const Sweep& b);
+/// Whether three sweeps of one standard, at equal intervals, show a reading that moves on as it moved before, as a
+/// drifting analyser's does, by no more than the change threshold: not a relay that is still closing on its standard.
+bool sweepsMoveSteadily(const Sweep& first, const Sweep& second, const Sweep& third);
 
 /// Takes the sweeps of one calibration, one after each switch of the relays. A sweep taken too early still shows the
 /// standard before, or a relay still on its way to the new one, so it sweeps until the reading has clearly changed and
@@ -35,7 +39,8 @@ public:
 
 private:
     std::optional<Sweep> sweepWithRetries(QString* error) const;
-    bool isSettled(const Sweep& sweep, const std::optional<Sweep>& latest) const;
+    bool isSettled(const Sweep& sweep, const std::optional<Sweep>& latest,
+                   const std::optional<Sweep>& beforeLatest) const;
     QString faultOf(const Sweep& sweep) const;
     Sweep deliver(const Sweep& sweep);
 

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -72,6 +74,18 @@ QByteArrayList unshared(const auto& texts)
 
 } // namespace
 
+Network throughTestCables(Network network, double seconds)
+{
+    return [network = std::move(network), seconds](double hz) {
+        // Each cable delays what enters its port by half its round trip and what leaves by the other half.
+        const Complex roundTrip = std::polar(1.0, -kTwoPi * hz * seconds);
+        SweepPoint point = network(hz);
+        for (Complex* value : {&point.s11, &point.s21, &point.s12, &point.s22})
+            *value *= roundTrip;
+        return point;
+    };
+}
+
 SabrelCalEmulator::SabrelCalEmulator()
     : rowsHz_(linearGrid(0.0, 5e9, 1001))
 {
@@ -82,6 +96,14 @@ Network SabrelCalEmulator::network(int port1, int port2)
     return [this, port1, port2](double hz) {
         const auto guard = lock();
         return look(port1, port2, hz);
+    };
+}
+
+Network SabrelCalEmulator::restingNetwork(int port1, int port2)
+{
+    return [this, port1, port2](double hz) {
+        const auto guard = lock();
+        return seen(contacts_, port1, port2, hz, true);
     };
 }
 
@@ -127,11 +149,24 @@ void SabrelCalEmulator::engageLate(int sweeps)
     engageLateSweeps_ = sweeps;
 }
 
-void SabrelCalEmulator::settleRelays(double ms, std::function<double()> nowMs)
+void SabrelCalEmulator::settleRelays(double ms, std::function<double()> nowMs, Settling how)
 {
     const auto guard = lock();
     settlingMs_ = ms;
+    settling_ = how;
     nowMs_ = std::move(nowMs);
+}
+
+void SabrelCalEmulator::settleInSweeps(const QList<double>& stillOpen)
+{
+    const auto guard = lock();
+    stillOpenInSweeps_ = QList<double>(stillOpen.begin(), stillOpen.end()); // shares nothing with the caller's thread
+}
+
+void SabrelCalEmulator::openContact(const QByteArray& state, int sweep, double fromHz, double toHz)
+{
+    const auto guard = lock();
+    openContact_ = {QByteArray(state.constData(), state.size()), sweep, fromHz, toHz};
 }
 
 void SabrelCalEmulator::breakBeforeMake()
@@ -229,6 +264,8 @@ void SabrelCalEmulator::moveRelay(int port, const QByteArray& state)
     lagLeft_ = contact == "NONE" || state == "NONE" ? 0 : lagSweeps_;
     if ((contact == "NONE" || breakBeforeMake_) && state != "NONE" && state != contact)
         engagements_.at(port - 1) = {engageLateSweeps_, nowMs_ ? nowMs_() : 0.0};
+    if (state != contact)
+        sweepsOnContact_.at(port - 1) = 0;
     contact = state;
     lastHz_ = kInfinity; // Whatever is measured next belongs to a new sweep.
 }
@@ -268,35 +305,65 @@ SweepPoint SabrelCalEmulator::look(int port1, int port2, double hz)
         --lagLeft_;
     else if (newSweep)
         visible_ = contacts_;
+    return seen(visible_, port1, port2, hz, false);
+}
 
-    const QByteArray& state1 = visible_.at(port1 - 1);
-    const QByteArray& state2 = visible_.at(port2 - 1);
+SweepPoint SabrelCalEmulator::seen(const PortStates& states, int port1, int port2, double hz, bool atRest) const
+{
+    const double closed1 = atRest ? 1.0 : closedAt(port1, hz);
+    const double closed2 = atRest ? 1.0 : closedAt(port2, hz);
+    const QByteArray& state1 = states.at(port1 - 1);
+    const QByteArray& state2 = states.at(port2 - 1);
     if (state1 == "THROUGH " + QByteArray::number(port2) && state2 == "THROUGH " + QByteArray::number(port1)) {
         // The path carries only as far as both contacts have closed; each port reflects as far as its own has.
         const SweepPoint through = throughOf(port1, port2, hz);
-        const double closed1 = engagements_.at(port1 - 1).closed;
-        const double closed2 = engagements_.at(port2 - 1).closed;
         if (closed1 == 1.0 && closed2 == 1.0)
             return through;
         const auto blend = [](Complex from, Complex to, double closed) { return from + closed * (to - from); };
         return {hz, blend(unterminated(port1, hz), through.s11, closed1), closed1 * closed2 * through.s21,
                 closed1 * closed2 * through.s12, blend(unterminated(port2, hz), through.s22, closed2)};
     }
-    return {hz, reflection(port1, state1, hz), {}, {}, reflection(port2, state2, hz)};
+    return {hz, reflection(port1, state1, closed1, hz), {}, {}, reflection(port2, state2, closed2, hz)};
 }
 
 void SabrelCalEmulator::startSweep()
 {
-    for (Engagement& engagement : engagements_) {
+    for (std::size_t port = 0; port < engagements_.size(); ++port) {
+        ++sweepsOnContact_.at(port);
+        Engagement& engagement = engagements_.at(port);
+        ++engagement.sweeps;
         if (engagement.lateSweepsLeft > 0) {
             --engagement.lateSweepsLeft;
             engagement.closed = 0.0;
-        } else if (settlingMs_ > 0.0) {
-            engagement.closed = std::clamp((nowMs_() - engagement.sinceMs) / settlingMs_, 0.0, 1.0);
         } else {
-            engagement.closed = 1.0;
+            engagement.closed = closedOnSettling(engagement.sinceMs, engagement.sweeps);
         }
     }
+    contactOpenAt_ = 0;
+    for (std::size_t port = 0; openContact_ && port < contacts_.size(); ++port) {
+        if (contacts_.at(port) == openContact_->state && sweepsOnContact_.at(port) == openContact_->sweep) {
+            contactOpenAt_ = int(port) + 1;
+            openHz_ = {openContact_->fromHz, openContact_->toHz};
+            openContact_.reset();
+        }
+    }
+}
+
+double SabrelCalEmulator::closedOnSettling(double sinceMs, int sweeps) const
+{
+    if (!stillOpenInSweeps_.isEmpty())
+        return sweeps <= stillOpenInSweeps_.size() ? 1.0 - stillOpenInSweeps_.at(sweeps - 1) : 1.0;
+    if (settlingMs_ <= 0.0)
+        return 1.0;
+    const double elapsed = std::max(nowMs_() - sinceMs, 0.0) / settlingMs_;
+    return settling_ == Settling::Steadily ? std::min(elapsed, 1.0) : 1.0 - std::pow(1e-3, elapsed);
+}
+
+double SabrelCalEmulator::closedAt(int port, double hz) const
+{
+    if (port == contactOpenAt_ && hz >= openHz_.first && hz < openHz_.second)
+        return 0.0;
+    return engagements_.at(port - 1).closed;
 }
 
 Complex SabrelCalEmulator::unterminated(int port, double hz) const
@@ -305,11 +372,11 @@ Complex SabrelCalEmulator::unterminated(int port, double hz) const
                                 : behind(0.6, 120, hz); // the idle switch
 }
 
-Complex SabrelCalEmulator::reflection(int port, const QByteArray& state, double hz) const
+Complex SabrelCalEmulator::reflection(int port, const QByteArray& state, double closed, double hz) const
 {
     const Complex open = unterminated(port, hz);
     const std::optional<Complex> standard = standardOf(port, state, hz);
     if (!standard)
         return open;
-    return open + engagements_.at(port - 1).closed * (*standard - open);
+    return open + closed * (*standard - open);
 }

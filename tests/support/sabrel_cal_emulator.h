@@ -10,6 +10,11 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
+
+/// What an analyser sees of `network` through a matched test cable on each of its ports whose round trip takes
+/// `seconds`.
+Network throughTestCables(Network network, double seconds);
 
 /// A SabrelCAL module: four ports whose standards all differ and are far from ideal, a lossy, asymmetric THROUGH of
 /// 500 ps between any two, and the sets "FACTORY" and "USER", which describe them in MHz and dB. Put it on a `PtyHost`,
@@ -21,8 +26,16 @@ public:
 
     SabrelCalEmulator();
 
+    /// How a settling relay closes on its standard.
+    enum class Settling {
+        Steadily,      ///< at an even pace
+        Exponentially, ///< as a contact's bounce dies away, to within 0.1 % at the end of its time
+    };
+
     /// What an analyser sees whose ports are wired to these ports of the module. The emulator must outlive its use.
     Network network(int port1 = 1, int port2 = 2);
+    /// What the ports would read with every relay at rest where it is now headed, whatever the faults below.
+    Network restingNetwork(int port1 = 1, int port2 = 2);
 
     /// The states of the four ports, such as "OPEN" or "THROUGH 2".
     QByteArrayList relays() const;
@@ -41,14 +54,20 @@ public:
     /// unterminated.
     void engageLate(int sweeps);
     /// A relay that leaves NONE takes `ms` by the clock `nowMs` to close on its standard. While it settles, its port
-    /// reads a blend that moves steadily from the unterminated port to the standard.
-    void settleRelays(double ms, std::function<double()> nowMs);
+    /// reads a blend that moves from the unterminated port to the standard.
+    void settleRelays(double ms, std::function<double()> nowMs, Settling how = Settling::Steadily);
+    /// A relay that leaves NONE is still this far from its standard, from 1 (unterminated) to 0, during each of the
+    /// first sweeps after it moved, and at rest from then on.
+    void settleInSweeps(const QList<double>& stillOpen);
     /// Every relay breaks before it makes: a switch from one standard to another leaves the port unterminated first,
     /// as leaving NONE does, so that `engageLate` and `settleRelays` act on every switch, THROUGH included.
     void breakBeforeMake();
     /// An unterminated port reads as the idle switch. This makes it an open at the relay's contact instead,
     /// `picoseconds` nearer than the port's OPEN and as lossy.
     void placeContactsBeforeOpen(double picoseconds);
+    /// Once, the contact of a relay that has moved to `state` opens during its `sweep`-th sweep there (from 1), while
+    /// the analyser measures from `fromHz` to `toHz`: the port reads unterminated over that part of the sweep.
+    void openContact(const QByteArray& state, int sweep, double fromHz, double toHz);
     /// The port's relay no longer moves once it has reached `state`, although the module goes on reporting that it
     /// does.
     void jamRelay(int port, const QByteArray& state);
@@ -71,16 +90,28 @@ private:
     void moveRelay(int port, const QByteArray& state);
     QByteArray block(const QByteArray& name);
     SweepPoint look(int port1, int port2, double hz);
+    SweepPoint seen(const PortStates& states, int port1, int port2, double hz, bool atRest) const;
     void startSweep();
+    double closedOnSettling(double sinceMs, int sweeps) const;
+    double closedAt(int port, double hz) const;
     Complex unterminated(int port, double hz) const;
-    Complex reflection(int port, const QByteArray& state, double hz) const;
+    Complex reflection(int port, const QByteArray& state, double closed, double hz) const;
 
     /// How far a relay that left NONE has closed on its standard.
     struct Engagement
     {
         int lateSweepsLeft = 0;
         double sinceMs = 0.0;
+        int sweeps = 0;      ///< begun since the relay moved
         double closed = 1.0; ///< during the current sweep, from 0 (unterminated) to 1
+    };
+
+    struct OpenContact
+    {
+        QByteArray state;
+        int sweep = 0;
+        double fromHz = 0.0;
+        double toHz = 0.0;
     };
 
     QByteArray input_;
@@ -100,7 +131,13 @@ private:
     int engageLateSweeps_ = 0;
     bool breakBeforeMake_ = false;
     double settlingMs_ = 0.0;
+    Settling settling_ = Settling::Steadily;
     std::function<double()> nowMs_;
+    QList<double> stillOpenInSweeps_;
+    std::optional<OpenContact> openContact_;
+    std::array<int, 4> sweepsOnContact_{}; ///< begun since each relay last moved
+    int contactOpenAt_ = 0;                ///< the port whose contact is open during this sweep, or 0
+    std::pair<double, double> openHz_;
     std::optional<double> contactBeforeOpenPs_;
 
     QSet<QByteArray> removedBlocks_;

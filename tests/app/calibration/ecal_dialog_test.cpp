@@ -1,6 +1,12 @@
 #include "app/ui/translate.h"
+#include "core/calibration/correction.h"
+#include "core/calibration/one_port.h"
 #include "core/device/device_service.h"
 #include "tests/app/calibration/ecal_station.h"
+#include "tests/support/calibration_bench.h"
+#include "tests/support/complex_matchers.h"
+#include "tests/support/emulated_devices.h"
+#include "tests/support/morva_emulator.h"
 #include "tests/support/wait.h"
 
 #include <QComboBox>
@@ -96,6 +102,44 @@ TEST_F(ECalDialogTest, WhatTheModuleSaysIsNeitherMarkupNorTranslated)
     ASSERT_TRUE(service.openSimulator(SimDut::Open));
     press(window, "calibrateButton");
     EXPECT_THAT(first.emulator.commands(), Contains(":COEFF:GET? Open P1_OPEN"));
+}
+
+TEST(ECalDialogRun, ShowsDoneOnlyWithEveryStandardSettled)
+{
+    // Through a test cable of 10 ns, relays whose standards read 5 %, 1 % and then 0.2 % of the way back to the
+    // unterminated port in their first sweeps: each of those sweeps agrees with the one before within the change
+    // threshold or within what a turning change passes for.
+    constexpr double kCableSeconds = 10e-9;
+    for (const auto& [points, stopHz] : {std::pair{11, 900e6}, std::pair{101, 3e9}}) {
+        SCOPED_TRACE(QString("%1 points to %2 MHz").arg(points).arg(stopHz / 1e6).toStdString());
+        PluggedModule module;
+        module.emulator.breakBeforeMake();
+        module.emulator.settleInSweeps({0.05, 0.01, 0.002});
+        MeasurementRig bench;
+        bench.setErrorBox(leakFreeErrors);
+        bench.setNetwork(throughTestCables(module.emulator.network(1, 2), kCableSeconds));
+        MorvaEmulator morva{bench};
+        PtyHost morvaHost{morva};
+        DeviceService service{emulatedDevices()};
+        ASSERT_TRUE(service.openPort(morvaHost.portName()));
+
+        const QStringList ports{module.host.portName()};
+        ECalDialog dialog(service, 10e6, stopHz, points, emulatedModules(ports));
+        dialog.show();
+        if (!dialog.findChild<QPushButton*>("connectButton")->isChecked())
+            press(dialog, "connectButton");
+        ASSERT_TRUE(waitUntil([&] { return dialog.findChild<QPushButton*>("connectButton")->isChecked(); }));
+        press(dialog, "calibrateButton");
+        ASSERT_EQ(statusOf(dialog), "Done");
+
+        // The calibration reads a known reflection at the module's port.
+        const CalibrationSlot& slot = dialog.calibration();
+        const Sweep raw = CalibrationBench{slot.freqs, leakFreeErrors}.measure(
+            throughTestCables(networks::reflections(0.2), kCableSeconds));
+        const Sweep corrected = applyOnePortCalibration(raw, computeOnePortCalibration(slot), {});
+        EXPECT_EQ(corrected.size(), points);
+        EXPECT_THAT(sweepValues(corrected, SParam::S11), testing::Each(IsNear(0.2, 1e-4)));
+    }
 }
 
 } // namespace

@@ -16,8 +16,29 @@ struct RunBench : ModuleBench
     explicit RunBench(bool twoPort)
         : config{"FACTORY", 3, 1, 50e6, 3050e6, 61, twoPort}
     {
-        rig.setErrorBox(leakFreeErrors);
-        rig.setNetwork(emulator.network(config.port1, config.port2));
+        setErrors(leakFreeErrors);
+        wire(0.0);
+    }
+
+    /// Wires the analyser to the module through test cables of this round trip.
+    void wire(double cableSeconds)
+    {
+        cable = cableSeconds;
+        rig.setNetwork(throughTestCables(emulator.network(config.port1, config.port2), cable));
+        resting.setNetwork(throughTestCables(emulator.restingNetwork(config.port1, config.port2), cable));
+    }
+
+    void sweepOver(double startHz, double stopHz, int points)
+    {
+        config.startHz = startHz;
+        config.stopHz = stopHz;
+        config.points = points;
+    }
+
+    void setErrors(const ErrorBox& box)
+    {
+        rig.setErrorBox(box);
+        resting.setErrorBox(box);
     }
 
     Sweep sweep(double startHz, double stopHz, int points, QString* problem)
@@ -26,12 +47,18 @@ struct RunBench : ModuleBench
             *problem = "The VNA disconnected during the calibration.";
             return {};
         }
-        if (driftPerSweep != 0.0)
-            rig.setErrorBox(driftedErrors(driftPerSweep * sweeps));
+        if (driftPerSecond != 0.0)
+            setErrors(driftedErrors(driftPerSecond * clockMs / 1000.0));
         ++sweeps;
+        unsettled = 0.0;
         Sweep sweep;
         for (const double hz : linearGrid(startHz, stopHz, points)) {
             SweepPoint point = rig.measure(hz);
+            if (watchSettling) {
+                const SweepPoint rest = resting.measure(hz);
+                for (const SParam param : {SParam::S11, SParam::S21, SParam::S12, SParam::S22})
+                    unsettled = std::fmax(unsettled, std::abs(point.value(param) - rest.value(param)));
+            }
             for (Complex* value : {&point.s11, &point.s21, &point.s12, &point.s22})
                 *value += Complex{noise(random), noise(random)};
             sweep.append(point);
@@ -66,6 +93,9 @@ struct RunBench : ModuleBench
     {
         const auto noteStep = [this](const ecal::StepText& step, int percent) {
             steps.append(QString("%1 %2 %3").arg(percent).arg(step.text, step.args.join(',')).trimmed());
+            // A step begins once the standard before it has been taken with the latest sweep.
+            if (sweeps > 0)
+                takenUnsettled.append(unsettled);
             if (atPercent.contains(percent))
                 atPercent[percent]();
         };
@@ -73,30 +103,37 @@ struct RunBench : ModuleBench
     }
 
     /// How far off the calibration reads a reflection of 0.2 on port 1 and, after a two-port run, any parameter of a
-    /// network.
+    /// network, at the module's ports.
     double calibrationError(const ecal::Result& result) const
     {
         const CalibrationBench analyser{result.slot.freqs, leakFreeErrors};
-        const Sweep reflection = applyOnePortCalibration(analyser.measure(networks::reflections(0.2)),
-                                                         computeOnePortCalibration(result.slot), {});
+        const Sweep reflection =
+            applyOnePortCalibration(analyser.measure(throughTestCables(networks::reflections(0.2), cable)),
+                                    computeOnePortCalibration(result.slot), {});
         double error = 0.0;
         for (const Complex s11 : sweepValues(reflection, SParam::S11))
             error = std::fmax(error, std::abs(s11 - 0.2));
         if (result.twelveTerm) {
             const Network network = networks::asymmetric();
-            error =
-                std::max(error, largestError(applyTwelveTermCalibration(*result.twelveTerm, analyser.measure(network)),
-                                             analyser.truth(network)));
+            error = std::max(
+                error, largestError(applyTwelveTermCalibration(*result.twelveTerm,
+                                                               analyser.measure(throughTestCables(network, cable))),
+                                    analyser.truth(network)));
         }
         return error;
     }
 
     ecal::Config config;
     MeasurementRig rig;
-    double driftPerSweep = 0.0;
+    MeasurementRig resting; ///< the same analyser, on the module's relays at rest
+    double cable = 0.0;
+    double driftPerSecond = 0.0; ///< by the clock of the pauses
     std::normal_distribution<double> noise{0.0, 0.0};
     std::mt19937 random;
     int sweeps = 0;
+    bool watchSettling = false;
+    double unsettled = 0.0;       ///< how far the latest sweep read off the relays at rest, noise aside
+    QList<double> takenUnsettled; ///< the same for the sweep taken of each standard
     bool analyserLost = false;
     QHash<int, std::function<void()>> atPercent;
     QStringList steps;
@@ -244,36 +281,146 @@ TEST(EcalRun, EveryStandardIsTakenOnceItsRelayHasSettled)
     }
 }
 
-TEST(EcalRun, AHealthyModuleCostsOneSweepMorePerStandard)
+/// Runs the calibration, and checks that it took every standard once the relays had settled and was neither refused
+/// nor warned of. The sweep taken of a standard may still read off the relays at rest by the noise of one reading, far
+/// less than what the calibration may be off: 1e-4 without noise, and with noise on each part of every reading 15
+/// times that noise (noise of 2e-2 leaves about 0.1 in the corrected reflection).
+void expectEveryStandardTakenSettled(RunBench& bench)
 {
-    unsigned seed = 0;
-    for (const int points : {2, 3, 21, 101, 1001}) {
-        for (const double noise : {0.0, 1e-3, 5e-3, 1e-2, 2e-2}) {
-            for (const double drift : {0.0, 2e-3}) {
+    const double sigma = bench.noise.stddev();
+    bench.watchSettling = true;
+    const LogCapture log;
+    const ecal::Result result = bench.run();
+    EXPECT_EQ(log.lines(LogLevel::Warning), QStringList());
+    ASSERT_TRUE(result.ok) << qPrintable(result.error);
+    EXPECT_EQ(bench.takenUnsettled.size(), bench.config.twoPort ? 7 : 3);
+    EXPECT_THAT(bench.takenUnsettled, testing::Each(testing::Le(1e-5 + 2.0 * sigma)));
+    EXPECT_LT(bench.calibrationError(result), 1e-4 + 15.0 * sigma);
+}
+
+TEST(EcalRun, EveryStandardIsTakenSettledWhateverTheCableAndThePoints)
+{
+    // A relay whose contact settles exponentially after it breaks and makes, seen through a test cable of 10 ns: a
+    // change turns by 2π·10 ns·Δf from one point to the next, about 1.9 rad at 101 points to 3 GHz and more beyond.
+    // With few points the analyser's own delays turn it as far.
+    const struct
+    {
+        int points;
+        double stopHz;
+        double cableSeconds;
+        double settlingMs;
+    } cases[] = {
+        {101, 3e9, 10e-9, 400}, {101, 3e9, 10e-9, 600}, {101, 6e9, 10e-9, 400}, {101, 6e9, 10e-9, 600},
+        {201, 3e9, 10e-9, 400}, {201, 3e9, 10e-9, 600}, {201, 6e9, 10e-9, 400}, {201, 6e9, 10e-9, 600},
+        {11, 3e9, 0, 400},      {21, 3e9, 0, 400},      {51, 3e9, 0, 400},      {1001, 6e9, 10e-9, 600},
+    };
+    unsigned seed = 200;
+    for (const auto& c : cases) {
+        for (const double noise : {0.0, 1e-3, 5e-3}) {
+            for (const bool twoPort : {false, true}) {
+                SCOPED_TRACE(QString("%1 points to %2 MHz, cable %3 ns, settling in %4 ms, noise %5, %6")
+                                 .arg(c.points)
+                                 .arg(c.stopHz / 1e6)
+                                 .arg(c.cableSeconds * 1e9)
+                                 .arg(c.settlingMs)
+                                 .arg(noise)
+                                 .arg(twoPort ? "two ports" : "one port")
+                                 .toStdString());
+                RunBench bench(twoPort);
+                bench.sweepOver(10e6, c.stopHz, c.points);
+                bench.wire(c.cableSeconds);
+                bench.emulator.setRows(0, 6e9, 1201); // every 5 MHz, as at first
+                bench.addNoise(noise, ++seed);
+                bench.emulator.breakBeforeMake();
+                bench.emulator.settleRelays(
+                    c.settlingMs, [&bench] { return bench.clockMs.load(); },
+                    SabrelCalEmulator::Settling::Exponentially);
+                expectEveryStandardTakenSettled(bench);
+            }
+        }
+    }
+}
+
+TEST(EcalRun, ASweepDuringWhichAContactOpensIsNotTaken)
+{
+    // The contact opens for 30 % of the standard's second sweep, in the middle of the band: the median of the points
+    // does not see it.
+    unsigned seed = 300;
+    for (const char* state : {"OPEN", "SHORT", "LOAD", "THROUGH 1"}) {
+        for (const int points : {21, 101, 1001}) {
+            for (const double noise : {0.0, 5e-3}) {
                 for (const bool twoPort : {false, true}) {
-                    SCOPED_TRACE(QString("%1 points, noise %2, drift %3 per sweep, %4")
+                    if (!twoPort && QByteArray(state).startsWith("THROUGH"))
+                        continue;
+                    SCOPED_TRACE(QString("%1, %2 points, noise %3, %4")
+                                     .arg(state)
                                      .arg(points)
+                                     .arg(noise)
+                                     .arg(twoPort ? "two ports" : "one port")
+                                     .toStdString());
+                    RunBench bench(twoPort);
+                    bench.sweepOver(10e6, 3e9, points);
+                    bench.addNoise(noise, ++seed);
+                    bench.emulator.openContact(state, 2, 1e9, 1.9e9);
+                    expectEveryStandardTakenSettled(bench);
+                }
+            }
+        }
+    }
+}
+
+class EcalHealthyRun : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(EcalHealthyRun, IsNeitherRefusedNorWarnedAndTakesFewSweeps)
+{
+    // Two sweeps of a standard that holds still agree, within what their noise explains. An analyser that drifts
+    // moves every reading from one sweep to the next, and where noise cannot explain that, a third sweep shows that the
+    // move goes on steadily.
+    const int points = GetParam();
+    unsigned seed = 1000 * unsigned(points);
+    int sweeps = 0;
+    int standards = 0;
+    for (const double cableSeconds : {0.0, 10e-9}) {
+        for (const double noise : {0.0, 1e-3, 5e-3, 1e-2, 2e-2}) {
+            for (const double drift : {0.0, 1e-2, 3e-2}) {
+                for (const bool twoPort : {false, true}) {
+                    SCOPED_TRACE(QString("cable %1 ns, noise %2, drift %3/s, %4")
+                                     .arg(cableSeconds * 1e9)
                                      .arg(noise)
                                      .arg(drift)
                                      .arg(twoPort ? "two ports" : "one port")
                                      .toStdString());
                     RunBench bench(twoPort);
                     bench.config.points = points;
+                    bench.wire(cableSeconds);
                     bench.addNoise(noise, ++seed);
-                    bench.driftPerSweep = drift;
+                    bench.driftPerSecond = drift;
                     const LogCapture log;
                     const ecal::Result result = bench.run();
-                    ASSERT_TRUE(result.ok) << qPrintable(result.error);
-                    // Two sweeps of a standard that holds still agree, within what their noise explains.
-                    const int standards = twoPort ? 7 : 3;
-                    EXPECT_EQ(bench.sweeps, 2 * standards);
-                    EXPECT_EQ(bench.waits.count(150), standards);
+                    EXPECT_TRUE(result.ok) << qPrintable(result.error);
                     EXPECT_EQ(log.lines(LogLevel::Warning), QStringList());
+                    const int runStandards = twoPort ? 7 : 3;
+                    if (drift == 0.0) {
+                        EXPECT_EQ(bench.sweeps, 2 * runStandards);
+                        EXPECT_EQ(bench.waits.count(150), runStandards);
+                    } else {
+                        EXPECT_LE(bench.sweeps, 3 * runStandards);
+                    }
+                    sweeps += bench.sweeps;
+                    standards += runStandards;
                 }
             }
         }
     }
+    const double perStandard = double(sweeps) / standards;
+    RecordProperty("sweepsPerStandard", QString::number(perStandard, 'f', 3).toStdString());
+    EXPECT_LE(perStandard, 2.5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Points, EcalHealthyRun, testing::Values(2, 3, 11, 21, 101, 1001),
+                         [](const auto& points) { return "At" + std::to_string(points.param); });
 
 TEST(EcalRun, ANoisyReadingOfTheStandardBeforeIsNotTakenForTheNext)
 {
@@ -312,7 +459,7 @@ TEST(EcalRun, ANoisyReadingOfTheStandardBeforeIsNotTakenForTheNext)
 TEST(EcalRun, ReadingsTooWeakToConfirmStillCalibrateIfTheyAreSound)
 {
     RunBench bench(false);
-    bench.rig.setErrorBox([](double) { return AnalyserErrors{{0.05, 0.1, 0.005, {}, 1.0, {}}, {}}; });
+    bench.setErrors([](double) { return AnalyserErrors{{0.05, 0.1, 0.005, {}, 1.0, {}}, {}}; });
     const LogCapture log;
     EXPECT_TRUE(bench.run().ok);
     EXPECT_EQ(log.lines(LogLevel::Warning),

@@ -125,7 +125,8 @@ TEST(SettledCapture, TheFirstStandardIsTakenOnceTwoSweepsAgree)
 /// Sweeps of one reading that turns with frequency, as a standard seen through an analyser does.
 struct NoisySweeps
 {
-    /// The reading of a relay that has closed this far, from the unterminated port (0) to the standard (1).
+    /// The reading of a relay that has closed this far, from the unterminated port (0) to the standard (1), seen
+    /// through a test cable of `cableSeconds` round trip.
     Sweep sweep(double closed, double sigma, bool everyParameter = true)
     {
         std::normal_distribution<double> noise(0.0, sigma);
@@ -136,7 +137,8 @@ struct NoisySweeps
         for (const double hz : std::as_const(freqs)) {
             const Complex unterminated = std::polar(0.6, -kTwoPi * hz * 0.6e-9);
             const Complex standard = std::polar(0.9, -kTwoPi * hz * 1.2e-9);
-            const Complex s11 = unterminated + closed * (standard - unterminated);
+            const Complex s11 =
+                (unterminated + closed * (standard - unterminated)) * std::polar(1.0, -kTwoPi * hz * cableSeconds);
             sweep.append(everyParameter ? SweepPoint{hz, noisy(s11), noisy(0.05), noisy(0.05), noisy(0.3)}
                                         : SweepPoint{hz, noisy(s11), {}, {}, {}});
         }
@@ -144,8 +146,18 @@ struct NoisySweeps
     }
 
     QList<double> freqs;
+    double cableSeconds = 0.0;
     std::mt19937 random{1};
 };
+
+QString describe(const NoisySweeps& sweeps, double sigma)
+{
+    return QString("%1 points to %2 MHz, cable %3 ns, noise %4")
+        .arg(sweeps.freqs.size())
+        .arg(sweeps.freqs.last() / 1e6)
+        .arg(sweeps.cableSeconds * 1e9)
+        .arg(sigma);
+}
 
 TEST(SettledCapture, TwoSweepsAgreeWithinWhatTheirNoiseExplainsButNotWhileARelayMoves)
 {
@@ -153,7 +165,7 @@ TEST(SettledCapture, TwoSweepsAgreeWithinWhatTheirNoiseExplainsButNotWhileARelay
     for (const int points : {2, 3, 11, 101, 1001}) {
         for (const double sigma : {5e-3, 1e-2, 2e-2}) {
             for (const bool everyParameter : {true, false}) {
-                if (!everyParameter && points < 100)
+                if (!everyParameter && points < 11)
                     continue; // a median of so few values strays too far
                 SCOPED_TRACE(QString("%1 points, noise %2 on %3")
                                  .arg(points)
@@ -170,31 +182,90 @@ TEST(SettledCapture, TwoSweepsAgreeWithinWhatTheirNoiseExplainsButNotWhileARelay
         }
     }
 
-    // A relay settling in 400 ms, swept 180, 330 and 480 ms after the switch: closed 0.45, 0.825 and 1.
+    // A relay settling steadily in 400 ms, swept 180, 330 and 480 ms after the switch: closed 0.45, 0.825 and 1. And
+    // one settling exponentially, 1 % and then 0.1 % short of its standard: a change within the threshold. Through a
+    // cable of 10 ns, a change turns by up to 1.9 rad from point to point at 101 points to 3 GHz, and by as much at 11
+    // points without one.
     const struct
     {
         double from;
         double to;
         double sigma;
+        int fewestPoints; ///< below which noise hides the change
     } moves[] = {
-        {0.825, 1, 0}, {0.825, 1, 1e-3}, {0.825, 1, 5e-3}, {0.825, 1, 1e-2}, {0.45, 0.825, 2e-2},
+        {0.825, 1, 0, 11},        {0.825, 1, 1e-3, 11}, {0.825, 1, 5e-3, 11},     {0.825, 1, 1e-2, 101},
+        {0.45, 0.825, 2e-2, 101}, {0.99, 0.999, 0, 11}, {0.99, 0.999, 1e-3, 101},
     };
-    for (const int points : {101, 1001}) {
-        for (const double stopHz : {500e6, 3e9}) {
-            for (const auto& move : moves) {
-                SCOPED_TRACE(QString("%1 points to %2 MHz, closed %3 then %4, noise %5")
-                                 .arg(points)
-                                 .arg(stopHz / 1e6)
-                                 .arg(move.from)
-                                 .arg(move.to)
-                                 .arg(move.sigma)
-                                 .toStdString());
-                NoisySweeps sweeps{linearGrid(10e6, stopHz, points)};
-                for (int pair = 0; pair < 5; ++pair)
-                    EXPECT_FALSE(
-                        ecal::sweepsAgree(sweeps.sweep(move.from, move.sigma), sweeps.sweep(move.to, move.sigma)));
+    for (const int points : {11, 101, 1001}) {
+        for (const double stopHz : {500e6, 3e9, 6e9}) {
+            for (const double cableSeconds : {0.0, 10e-9}) {
+                for (const auto& move : moves) {
+                    if (points < move.fewestPoints)
+                        continue;
+                    NoisySweeps sweeps{linearGrid(10e6, stopHz, points), cableSeconds};
+                    SCOPED_TRACE(QString("%1, closed %2 then %3")
+                                     .arg(describe(sweeps, move.sigma))
+                                     .arg(move.from)
+                                     .arg(move.to)
+                                     .toStdString());
+                    for (int pair = 0; pair < 5; ++pair)
+                        EXPECT_FALSE(
+                            ecal::sweepsAgree(sweeps.sweep(move.from, move.sigma), sweeps.sweep(move.to, move.sigma)));
+                }
             }
         }
+    }
+}
+
+TEST(SettledCapture, ASweepWithPartOfItsPointsFarOffDisagrees)
+{
+    // A contact that opens while the analyser sweeps 30 % of the points, which the median over the points passes by.
+    // (With fewer points, so short a part of the sweep has too few points for its shape to tell it from noise.)
+    for (const int points : {21, 101, 1001}) {
+        for (const double sigma : {0.0, 5e-3, 2e-2}) {
+            NoisySweeps sweeps{linearGrid(10e6, 3e9, points)};
+            SCOPED_TRACE(describe(sweeps, sigma).toStdString());
+            const qsizetype from = points * 35 / 100;
+            const qsizetype count = (points * 30 + 99) / 100;
+            const Sweep settled = sweeps.sweep(1, sigma);
+            Sweep interrupted = sweeps.sweep(1, sigma);
+            const Sweep open = sweeps.sweep(0, sigma);
+            std::copy(open.begin() + from, open.begin() + from + count, interrupted.begin() + from);
+            EXPECT_FALSE(ecal::sweepsAgree(settled, interrupted));
+            EXPECT_FALSE(ecal::sweepsAgree(interrupted, sweeps.sweep(1, sigma)));
+            EXPECT_FALSE(ecal::sweepsMoveSteadily(settled, interrupted, sweeps.sweep(1, sigma)));
+        }
+    }
+}
+
+TEST(SettledCapture, AReadingThatMovesOnAsBeforeDriftsButOneThatSlowsDownSettles)
+{
+    // Every 150 ms, a drift of 3e-2/s moves the reading by about 5e-3, smoothly and the same way each time.
+    const auto drifted = [](Sweep sweep, double by) {
+        for (SweepPoint& point : sweep) {
+            const Complex move = by * std::polar(1.0, -kTwoPi * point.freq * 2e-9);
+            point.s11 += move;
+            point.s22 -= 0.5 * move;
+        }
+        return sweep;
+    };
+    // With only 11 points, noise of 1e-3 passes for a move as large as the drift's.
+    const std::pair<int, double> cases[] = {{11, 0}, {21, 0}, {21, 1e-3}, {101, 0}, {101, 1e-3}, {1001, 1e-3}};
+    for (const auto& [points, sigma] : cases) {
+        NoisySweeps sweeps{linearGrid(10e6, 3e9, points), 10e-9};
+        SCOPED_TRACE(describe(sweeps, sigma).toStdString());
+        const auto steps = [&](std::array<double, 3> closed, std::array<double, 3> drift) {
+            return ecal::sweepsMoveSteadily(drifted(sweeps.sweep(closed[0], sigma), drift[0]),
+                                            drifted(sweeps.sweep(closed[1], sigma), drift[1]),
+                                            drifted(sweeps.sweep(closed[2], sigma), drift[2]));
+        };
+        EXPECT_TRUE(steps({1, 1, 1}, {0, 5e-3, 1e-2}));
+        EXPECT_TRUE(steps({1, 1, 1}, {0, -5e-3, -1e-2}));
+        // Too fast for a drift, back and forth, and a relay whose move shrinks by a factor of 10 each sweep.
+        EXPECT_FALSE(steps({1, 1, 1}, {0, 3e-2, 6e-2}));
+        EXPECT_FALSE(steps({1, 1, 1}, {0, 1e-2, 0}));
+        EXPECT_FALSE(steps({0.9, 0.99, 0.999}, {0, 0, 0}));
+        EXPECT_FALSE(steps({0.9, 0.99, 0.999}, {0, 5e-3, 1e-2}));
     }
 }
 
