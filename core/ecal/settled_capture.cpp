@@ -117,20 +117,21 @@ double noisePower(const QList<Complex>& change)
 }
 
 /// How far past its noise power a point's |change|², and the mean |change|² over the points, may lie when there are
-/// `rows` unexplained values to read the noise from. In simulation, two sweeps of pure Gaussian noise on all four
-/// parameters stayed within both in all but one of 43 million pairs from 11 to 1001 points, and with noise on one
-/// parameter in all of 74 million. The estimate from few rows strays far below the truth more often, hence the terms
-/// in 1/rows.
+/// `rows` unexplained values to read the noise from. The estimate from few rows strays far below the truth more often,
+/// hence the terms in 1/rows. They are no wider than needed for two sweeps of pure Gaussian noise to disagree about
+/// once in 2,500 pairs at 11 points, and more rarely with more points (simulated with noise on all four parameters
+/// and on one alone): such a disagreement costs one more sweep, and only eleven in a row a warning, while wider ones
+/// let a relay still settling behind a test cable pass for noise at 11 points.
 double pointBound(qsizetype rows)
 {
     const auto m = double(rows);
-    return 14.0 + 3000.0 / (m * m) + 3e5 / (m * m * m * m);
+    return 14.0 + 600.0 / (m * m) + 3e4 / (m * m * m * m);
 }
 
 double powerBound(qsizetype rows)
 {
     const auto m = double(rows);
-    return 1.0 + 6.0 / std::sqrt(m) + 2500.0 / (m * m) + 1.2e5 / (m * m * m * m);
+    return 1.0 + 6.0 / std::sqrt(m) + 500.0 / (m * m) + 1.2e4 / (m * m * m * m);
 }
 
 /// Whether noise explains a change of one parameter: every point but those counted in `pastNoise` lies within what

@@ -313,6 +313,7 @@ TEST(EcalRun, EveryStandardIsTakenSettledWhateverTheCableAndThePoints)
         {101, 3e9, 10e-9, 400}, {101, 3e9, 10e-9, 600}, {101, 6e9, 10e-9, 400}, {101, 6e9, 10e-9, 600},
         {201, 3e9, 10e-9, 400}, {201, 3e9, 10e-9, 600}, {201, 6e9, 10e-9, 400}, {201, 6e9, 10e-9, 600},
         {11, 3e9, 0, 400},      {21, 3e9, 0, 400},      {51, 3e9, 0, 400},      {1001, 6e9, 10e-9, 600},
+        {11, 3e9, 10e-9, 400},  {11, 6e9, 10e-9, 400},
     };
     unsigned seed = 200;
     for (const auto& c : cases) {

@@ -173,11 +173,13 @@ TEST(SettledCapture, TwoSweepsAgreeWithinWhatTheirNoiseExplainsButNotWhileARelay
                                  .arg(everyParameter ? "every parameter" : "S11")
                                  .toStdString());
                 NoisySweeps sweeps{linearGrid(10e6, 3e9, points)};
+                const int pairs = points > 200 ? 40 : 400;
                 int disagreements = 0;
-                for (int pair = 0; pair < (points > 200 ? 40 : 400); ++pair)
+                for (int pair = 0; pair < pairs; ++pair)
                     disagreements += !ecal::sweepsAgree(sweeps.sweep(1, sigma, everyParameter),
                                                         sweeps.sweep(1, sigma, everyParameter));
-                EXPECT_EQ(disagreements, 0);
+                // A disagreement costs one more sweep, never a warning, which takes eleven in a row.
+                EXPECT_LE(disagreements, pairs / 100);
             }
         }
     }
