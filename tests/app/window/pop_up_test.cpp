@@ -91,41 +91,6 @@ std::string whereIs(const QWidget& window, const QPoint& place)
         .toStdString();
 }
 
-/// A list touches or covers its box: the theme's lists drop below it, or above it when the screen has no room below,
-/// while the plain style lays the list over the box.
-bool opensAt(const QRect& list, const QRect& box)
-{
-    constexpr int kSlackPx = 3;
-    return list.adjusted(-kSlackPx, -kSlackPx, kSlackPx, kSlackPx).intersects(box) && list.left() < box.right() &&
-           list.right() > box.left();
-}
-
-void expectEveryListAtItsBox(const WindowRig& rig, const QString& panelTitle, const QString& when)
-{
-    const std::string what = panelTitle.toStdString() + " " + when.toStdString();
-    PanelWindow& panel = rig.panel(panelTitle);
-    const QWidget& button = WindowRig::button(rig.get<SideColumn>(), panelTitle);
-    const QPoint anchor(onScreen(rig.get<SideColumn>()).x(), onScreen(button).y());
-    const QPoint place = panelPosition(panel.size(), anchor, button.screen()->availableGeometry());
-    // Pop-ups are placed from where Qt believes the panel to be.
-    ASSERT_TRUE(waitUntil([&] { return standsAt(panel, place); })) << what << ": " << whereIs(panel, place);
-
-    for (QComboBox* box : panel.findChildren<QComboBox*>()) {
-        if (!box->isVisible() || box->visibleRegion().isEmpty() || box->count() == 0)
-            continue;
-        box->showPopup();
-        QWidget& list = *box->view()->window();
-        ASSERT_TRUE(waitUntil([&] { return list.isVisible() && mapped(list); }));
-        const QRect listRect = onScreen(list);
-        const QRect boxRect = onScreen(*box);
-        EXPECT_TRUE(opensAt(listRect, boxRect))
-            << what << " " << box->objectName().toStdString() << ": list at " << listRect.x() << "," << listRect.y()
-            << ", box at " << boxRect.x() << "," << boxRect.y();
-        box->hidePopup();
-        ASSERT_TRUE(waitUntil([&] { return !list.isVisible(); }));
-    }
-}
-
 /// The state of a process as its kernel reports it: 'T' when it is stopped.
 char processState(pid_t pid)
 {
@@ -179,6 +144,42 @@ testing::AssertionResult waitWhileRuns(pid_t windowManager, Condition condition)
     if (!runs(windowManager))
         return testing::AssertionFailure() << "the window manager beside the tests has exited";
     return holds ? testing::AssertionSuccess() : testing::AssertionFailure();
+}
+
+/// A list touches or covers its box: the theme's lists drop below it, or above it when the screen has no room below,
+/// while the plain style lays the list over the box.
+bool opensAt(const QRect& list, const QRect& box)
+{
+    constexpr int kSlackPx = 3;
+    return list.adjusted(-kSlackPx, -kSlackPx, kSlackPx, kSlackPx).intersects(box) && list.left() < box.right() &&
+           list.right() > box.left();
+}
+
+void expectEveryListAtItsBox(const WindowRig& rig, pid_t windowManager, const QString& panelTitle, const QString& when)
+{
+    const std::string what = panelTitle.toStdString() + " " + when.toStdString();
+    PanelWindow& panel = rig.panel(panelTitle);
+    const QWidget& button = WindowRig::button(rig.get<SideColumn>(), panelTitle);
+    const QPoint anchor(onScreen(rig.get<SideColumn>()).x(), onScreen(button).y());
+    const QPoint place = panelPosition(panel.size(), anchor, button.screen()->availableGeometry());
+    // Pop-ups are placed from where Qt believes the panel to be.
+    ASSERT_TRUE(waitWhileRuns(windowManager, [&] { return standsAt(panel, place); }))
+        << what << ": " << whereIs(panel, place);
+
+    for (QComboBox* box : panel.findChildren<QComboBox*>()) {
+        if (!box->isVisible() || box->visibleRegion().isEmpty() || box->count() == 0)
+            continue;
+        box->showPopup();
+        QWidget& list = *box->view()->window();
+        ASSERT_TRUE(waitWhileRuns(windowManager, [&] { return list.isVisible() && mapped(list); })) << what;
+        const QRect listRect = onScreen(list);
+        const QRect boxRect = onScreen(*box);
+        EXPECT_TRUE(opensAt(listRect, boxRect))
+            << what << " " << box->objectName().toStdString() << ": list at " << listRect.x() << "," << listRect.y()
+            << ", box at " << boxRect.x() << "," << boxRect.y();
+        box->hidePopup();
+        ASSERT_TRUE(waitWhileRuns(windowManager, [&] { return !list.isVisible(); })) << what;
+    }
 }
 
 /// Plays a window manager that is slow to confirm a window's place: stops it as soon as the window is mapped, and
@@ -389,38 +390,41 @@ struct PanelBesideWindow
 
 TEST(PopUps, OpenAtTheirBoxAfterEachSwitchOfThemeOrLanguage)
 {
+    const pid_t windowManagerPid = windowManager();
     WindowRig rig;
     auto& appearance = rig.get<Appearance>();
     const auto expectEveryList = [&](const QString& when) {
         // Opening a panel closes the one before.
         for (const QString panel : {"Stimulus", "Calibrate", "Display", "Markers", "Measure", "Device", "Files"})
-            expectEveryListAtItsBox(rig, panel, when);
+            ASSERT_NO_FATAL_FAILURE(expectEveryListAtItsBox(rig, windowManagerPid, panel, when));
     };
 
-    expectEveryList("at the start");
+    ASSERT_NO_FATAL_FAILURE(expectEveryList("at the start"));
     const QPoint normalPlace = rig.window().mapToGlobal(QPoint());
     rig.window().showMaximized();
-    ASSERT_TRUE(waitUntil([&] { return rig.window().isMaximized(); }));
-    expectEveryList("in the maximised window");
+    ASSERT_TRUE(waitWhileRuns(windowManagerPid, [&] { return rig.window().isMaximized(); }));
+    ASSERT_NO_FATAL_FAILURE(expectEveryList("in the maximised window"));
     appearance.setUiThemeChoice(Theme::Dark);
-    expectEveryList("in the dark theme");
+    ASSERT_NO_FATAL_FAILURE(expectEveryList("in the dark theme"));
     appearance.setUiThemeChoice(Theme::Light);
-    expectEveryList("in the light theme");
+    ASSERT_NO_FATAL_FAILURE(expectEveryList("in the light theme"));
     appearance.setUiLanguage("zh");
-    expectEveryList("in Chinese");
+    ASSERT_NO_FATAL_FAILURE(expectEveryList("in Chinese"));
     rig.window().showNormal();
     // Qt drops the maximised state before the window manager has given the window its place back, and the panels are
     // placed beside the window where it stands when they open.
-    ASSERT_TRUE(waitUntil([&] { return !rig.window().isMaximized() && standsAt(rig.window(), normalPlace); }))
-        << whereIs(rig.window(), normalPlace);
-    expectEveryList("in the restored window");
+    ASSERT_TRUE(waitWhileRuns(windowManagerPid, [&] {
+        return !rig.window().isMaximized() && standsAt(rig.window(), normalPlace);
+    })) << whereIs(rig.window(), normalPlace);
+    ASSERT_NO_FATAL_FAILURE(expectEveryList("in the restored window"));
 }
 
 TEST(PopUps, APanelShownAgainElsewhereOpensItsListsAtTheirBox)
 {
+    const pid_t windowManagerPid = windowManager();
     PanelBesideWindow rig;
     auto& [window, column, button, panel, box] = rig;
-    ASSERT_TRUE(waitUntil([&] { return window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(waitWhileRuns(windowManagerPid, [&] { return window.windowHandle()->isExposed(); }));
 
     for (int round = 0; round < 6; ++round) {
         // Closed and opened again at once, the panel's window is framed anew while its move is still on the way.
@@ -428,13 +432,15 @@ TEST(PopUps, APanelShownAgainElsewhereOpensItsListsAtTheirBox)
         window.move(to);
         panel.hide();
         panel.popUpBeside(button);
-        ASSERT_TRUE(waitUntil([&] { return standsAt(window, to); })) << round << ": " << whereIs(window, to);
+        ASSERT_TRUE(waitWhileRuns(windowManagerPid, [&] { return standsAt(window, to); }))
+            << round << ": " << whereIs(window, to);
         const QPoint place = panelPosition(panel.size(), QPoint(onScreen(*column).x(), onScreen(*button).y()),
                                            window.screen()->availableGeometry());
-        ASSERT_TRUE(waitUntil([&] { return standsAt(panel, place); })) << round << ": " << whereIs(panel, place);
+        ASSERT_TRUE(waitWhileRuns(windowManagerPid, [&] { return standsAt(panel, place); }))
+            << round << ": " << whereIs(panel, place);
         box->showPopup();
         QWidget& list = *box->view()->window();
-        ASSERT_TRUE(waitUntil([&] { return list.isVisible() && mapped(list); }));
+        ASSERT_TRUE(waitWhileRuns(windowManagerPid, [&] { return list.isVisible() && mapped(list); })) << round;
         EXPECT_TRUE(opensAt(onScreen(list), onScreen(*box)))
             << round << ": list at " << onScreen(list).x() << "," << onScreen(list).y() << ", box at "
             << onScreen(*box).x() << "," << onScreen(*box).y();
