@@ -26,12 +26,31 @@ constexpr double kMedianSpread = 4.0;
 
 // From this many points on, the difference of two sweeps is long enough to tell noise from a change by its shape.
 constexpr qsizetype kShapePoints = 11;
+// Noise is measured in runs of at least this many points along a longer sweep.
+constexpr qsizetype kNoiseRun = 128;
 // Noise may carry a point's difference past its bound at this many points of all parameters together.
 constexpr int kPointsPastNoise = 2;
 // Below any analyser's noise: differences this small are the same reading.
 constexpr double kResolution = 1e-6;
-// A steady move repeats itself from one sweep to the next within this fraction; a relay settles faster.
-constexpr double kSteadyFraction = 0.25;
+// How far what a second move fails to repeat of the first may follow the first, by correlation, for noise alone; a
+// relay that closes on its standard in fewer than about ten sweeps follows it further once it stands out of the noise.
+constexpr double kMaxCorrelation = 0.8;
+// Noise correlated from point to point is partly explained by a change through two delays; the pair of sweeps reads its
+// power off what is left, and counts on at least this share of it.
+constexpr double kLeastUnexplainedShare = 1e-4;
+// How far the noise's power may grow from one standard to the next, as noise that grows with the reading does.
+constexpr double kNoiseGrowth = 4.0;
+// From this many points on, a sweep tells the noise's colour; with fewer, what a change through two delays leaves is
+// too close to the noise to take a share of it for noise.
+constexpr qsizetype kColourPoints = 101;
+// How far the change between two sweeps of the standard before and of this one may stray from that between two of
+// this one alone, both made of noise whose colour gives the median over the points as few as a handful of values.
+constexpr double kNoiseChangeMargin = 3.0;
+// How many times its move noise alone may turn a reading: more rarely than once in a hundred sweeps, also for noise
+// that is correlated along the sweep as far as it goes.
+constexpr double kMaxTurns = 6.0;
+// A steady move repeats itself from one sweep to the next within this share of it; a relay settles faster.
+constexpr double kSteadyShare = 0.05;
 
 constexpr std::array kParams{SParam::S11, SParam::S21, SParam::S12, SParam::S22};
 
@@ -98,22 +117,47 @@ QList<double> unexplainedOf(const QList<Complex>& change)
     return unexplained;
 }
 
-/// The noise power of one point of a change, E|n|², read off what the change leaves unexplained. The few strongest
-/// values, where a change sets in or a single point jumps, are left out: the mean of the smallest three quarters of
-/// |n|², which for noise is this fraction of the mean, (1 − (1 + ln 4) / 4) / (3 / 4).
-double noisePower(const QList<Complex>& change)
+/// The noise power E|n|² of noise whose |n|² are `powers`. The few strongest values, where a change sets in or a single
+/// point jumps, are left out: the mean of the smallest three quarters of |n|², which for noise is this fraction of the
+/// mean, (1 − (1 + ln 4) / 4) / (3 / 4).
+double trimmedNoisePower(QList<double> powers)
 {
     static const double trimmedMean = (1.0 - 0.25 * (1.0 + std::log(4.0))) / 0.75;
-    QList<double> powers;
-    for (const double value : unexplainedOf(change)) {
-        if (std::isfinite(value))
-            powers.append(value * value);
-    }
     if (powers.isEmpty())
         return 0.0;
     std::sort(powers.begin(), powers.end());
     const auto kept = qsizetype(std::ceil(0.75 * double(powers.size())));
     return std::accumulate(powers.begin(), powers.begin() + kept, 0.0) / double(kept) / trimmedMean;
+}
+
+/// The noise power of each point of a change, read off what the change leaves unexplained, and from how many values
+/// at least each was read.
+struct NoisePowers
+{
+    QList<double> ofPoint;
+    qsizetype rows = 0;
+};
+
+/// Trace noise grows with the reading, and so changes its size along a sweep: a long change is read in runs of at
+/// least `kNoiseRun` unexplained values, and each point by the run that it lies in.
+NoisePowers noisePowers(const QList<Complex>& change)
+{
+    const QList<double> unexplained = unexplainedOf(change); // its value r belongs to point r + 2
+    const qsizetype rows = unexplained.size();
+    const qsizetype runs = std::max<qsizetype>(rows / kNoiseRun, 1);
+    NoisePowers noise{QList<double>(change.size(), 0.0), rows / runs};
+    for (qsizetype run = 0; run < runs; ++run) {
+        const qsizetype from = run * rows / runs;
+        const qsizetype to = (run + 1) * rows / runs;
+        QList<double> powers;
+        for (qsizetype r = from; r < to; ++r) {
+            if (std::isfinite(unexplained[r]))
+                powers.append(unexplained[r] * unexplained[r]);
+        }
+        const double power = trimmedNoisePower(std::move(powers));
+        std::fill(noise.ofPoint.begin() + (run == 0 ? 0 : from + 2), noise.ofPoint.begin() + to + 2, power);
+    }
+    return noise;
 }
 
 /// How far past its noise power a point's |change|², and the mean |change|² over the points, may lie when there are
@@ -137,21 +181,26 @@ double powerBound(qsizetype rows)
 /// Whether noise explains a change of one parameter: every point but those counted in `pastNoise` lies within what
 /// noise of its power reaches, and the change carries no more power than noise gives it. A change at a few delays, as
 /// a moving relay's or a drift's is, adds power without adding to what is left unexplained.
-bool noiseExplains(const QList<Complex>& change, int& pastNoise)
+bool noiseExplains(const QList<Complex>& change, double unexplainedShare, double colourPower, int& pastNoise)
 {
-    const double power = noisePower(change);
-    const qsizetype rows = change.size() - 2;
-    const double bound = std::max(std::sqrt(pointBound(rows) * power), kResolution);
+    // What the fit explains of correlated noise is added back, as far as the noise seen before may have grown.
+    NoisePowers noise = noisePowers(change);
+    for (double& power : noise.ofPoint)
+        power += std::min(power * (1.0 / unexplainedShare - 1.0), kNoiseGrowth * colourPower);
+    const double pointScale = pointBound(noise.rows);
     double total = 0.0;
+    double expected = 0.0;
     qsizetype finite = 0;
-    for (const Complex value : change) {
-        if (!isFinite(value))
+    for (qsizetype i = 0; i < change.size(); ++i) {
+        if (!isFinite(change[i]))
             continue; // a point that no sweep can read tells nothing
-        pastNoise += std::abs(value) > bound;
-        total += std::norm(value);
+        pastNoise += std::abs(change[i]) > std::max(std::sqrt(pointScale * noise.ofPoint[i]), kResolution);
+        total += std::norm(change[i]);
+        expected += noise.ofPoint[i];
         ++finite;
     }
-    return finite == 0 || total / double(finite) <= std::max(powerBound(rows) * power, kResolution * kResolution);
+    return finite == 0 ||
+           total <= std::max(powerBound(change.size() - 2) * expected, double(finite) * kResolution * kResolution);
 }
 
 /// How rough a change is from point to point, on the scale of its second difference along the points, which a smooth
@@ -190,6 +239,14 @@ double noiseAllowance(const Sweep& a, const Sweep& b)
     return noise * (kNoiseMargin + kMedianSpread / std::sqrt(double(roughness.size())));
 }
 
+/// How far noise and a drift alone may carry the change between the sweep before a switch and one after it, as `a` and
+/// `b`, two sweeps of one standard, show it. Their own change is a sample of exactly that, whatever the noise's colour;
+/// `noiseAllowance` reads it off the roughness of white noise more precisely.
+double changeAllowance(const Sweep& a, const Sweep& b)
+{
+    return std::max({kChangeThreshold, noiseAllowance(a, b), kNoiseChangeMargin * sweepChange(a, b)});
+}
+
 } // namespace
 
 double sweepChange(const Sweep& a, const Sweep& b)
@@ -211,14 +268,15 @@ bool sweepChanged(const Sweep& a, const Sweep& b, double threshold)
     return sweepChange(a, b) > threshold;
 }
 
-bool sweepsAgree(const Sweep& a, const Sweep& b)
+bool sweepsAgree(const Sweep& a, const Sweep& b, const NoiseColour& colour)
 {
     if (a.size() != b.size() || a.size() < kShapePoints)
         return !sweepChanged(a, b, std::max(kChangeThreshold, noiseAllowance(a, b)));
 
     int pastNoise = 0;
-    for (const SParam param : kParams) {
-        if (!noiseExplains(changeOf(a, b, param), pastNoise))
+    const double share = std::clamp(colour.unexplainedShare, kLeastUnexplainedShare, 1.0);
+    for (std::size_t p = 0; p < kParams.size(); ++p) {
+        if (!noiseExplains(changeOf(a, b, kParams[p]), share, colour.power[p], pastNoise))
             return false;
     }
     return pastNoise <= kPointsPastNoise;
@@ -226,24 +284,94 @@ bool sweepsAgree(const Sweep& a, const Sweep& b)
 
 bool sweepsMoveSteadily(const Sweep& first, const Sweep& second, const Sweep& third)
 {
-    if (first.size() != second.size() || second.size() != third.size() || third.size() < kShapePoints ||
-        sweepChanged(second, third, kChangeThreshold))
+    if (first.size() != second.size() || second.size() != third.size() || third.size() < kShapePoints)
         return false;
 
-    // What the second change adds to the first carries the noise of three sweeps, 1 + 4 + 1 against 1 + 1 times one
-    // sweep's in a change: √3 times as much.
-    const double noiseScale = std::sqrt(3.0 * pointBound(third.size() - 2));
-    int pastSteady = 0;
+    // At each point, the three readings a, b and c give the move y1 = (c − a)/√2 and what the second sweep's move did
+    // not repeat of the first's, y2 = (a − 2b + c)/√6. Noise that is new in every sweep gives both the same power and
+    // leaves them uncorrelated, whatever its colour or its size along the sweep; a steady drift adds to y1 alone. A
+    // relay that closes on its standard moves less each sweep, so y2 carries a part of y1's change with the opposite
+    // sign, and a contact that opened during the last sweep one with the same sign.
+    double moves = 0.0;
+    double turns = 0.0;
+    double shared = 0.0;
     for (const SParam param : kParams) {
-        const QList<Complex> before = changeOf(first, second, param);
-        const QList<Complex> change = changeOf(second, third, param);
-        const double noise = noiseScale * std::sqrt(noisePower(change));
-        for (qsizetype i = 0; i < change.size(); ++i) {
-            const double bound = std::max({kSteadyFraction * std::abs(before[i]), noise, kResolution});
-            pastSteady += std::abs(change[i] - before[i]) > bound; // false for a point that is not a number
+        for (qsizetype i = 0; i < third.size(); ++i) {
+            const Complex a = first[i].value(param);
+            const Complex b = second[i].value(param);
+            const Complex c = third[i].value(param);
+            if (!isFinite(a) || !isFinite(b) || !isFinite(c))
+                continue;
+            const Complex move = (c - a) / std::sqrt(2.0);
+            const Complex turn = (a - 2.0 * b + c) / std::sqrt(6.0);
+            moves += std::norm(move);
+            turns += std::norm(turn);
+            shared += std::real(std::conj(move) * turn);
         }
     }
-    return pastSteady <= kPointsPastNoise;
+    // What the move carries beyond the noise, which gives y1 as much power as y2, is the drift of two sweeps. Its
+    // estimate strays by about the noise power of a point, for noise that is correlated along the whole sweep.
+    const auto points = double(third.size());
+    if (std::max(moves - turns, 0.0) / 2.0 > (kChangeThreshold * kChangeThreshold + turns / points) * points)
+        return false;
+    if (moves <= kResolution * kResolution * double(third.size()))
+        return turns <= kResolution * kResolution * double(third.size());
+    // A reading that went and came back, as a relay that is not at rest does, turns far more than it moves.
+    if (turns > kMaxTurns * moves)
+        return false;
+    const double correlation = shared / std::sqrt(moves * turns);
+    const double share = shared / moves;
+    return std::abs(correlation) <= kMaxCorrelation || std::abs(share) <= kSteadyShare;
+}
+
+NoiseColour noiseColourOf(const Sweep& first, const Sweep& second, const Sweep& third)
+{
+    if (first.size() != second.size() || second.size() != third.size() || third.size() < kColourPoints)
+        return {};
+    // What the second move did not repeat of the first is noise alone, drift or no drift (see `sweepsMoveSteadily`),
+    // once the part of it that follows the move, as a relay's last steps would, is taken out. Its difference carries
+    // the noise of one sweep six times over.
+    std::array<QList<Complex>, kParams.size()> moves;
+    std::array<QList<Complex>, kParams.size()> turns;
+    double shared = 0.0;
+    double moved = 0.0;
+    for (std::size_t p = 0; p < kParams.size(); ++p) {
+        for (qsizetype i = 0; i < third.size(); ++i) {
+            const Complex a = first[i].value(kParams[p]);
+            const Complex b = second[i].value(kParams[p]);
+            const Complex c = third[i].value(kParams[p]);
+            moves[p].append(isFinite(a) && isFinite(c) ? c - a : Complex{});
+            turns[p].append(a - 2.0 * b + c);
+            if (isFinite(moves[p].last()) && isFinite(turns[p].last())) {
+                shared += std::real(std::conj(moves[p].last()) * turns[p].last());
+                moved += std::norm(moves[p].last());
+            }
+        }
+    }
+    const double follows = moved > 0.0 ? shared / moved : 0.0;
+    NoiseColour colour;
+    double unexplained = 0.0;
+    double total = 0.0;
+    for (std::size_t p = 0; p < kParams.size(); ++p) {
+        QList<Complex> noise(third.size());
+        for (qsizetype i = 0; i < third.size(); ++i)
+            noise[i] = (turns[p][i] - follows * moves[p][i]) / std::sqrt(6.0);
+        const QList<double> rows = unexplainedOf(noise);
+        double power = 0.0;
+        qsizetype counted = 0;
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            if (std::isfinite(rows[r])) {
+                unexplained += rows[r] * rows[r];
+                power += std::norm(noise[r + 2]);
+                ++counted;
+            }
+        }
+        total += power;
+        // A change between two sweeps carries the noise of both.
+        colour.power[p] = counted > 0 ? 2.0 * power / double(counted) : 0.0;
+    }
+    colour.unexplainedShare = total > 0.0 ? std::clamp(unexplained / total, kLeastUnexplainedShare, 1.0) : 1.0;
+    return colour;
 }
 
 SettledCapture::SettledCapture(SweepSource source, double startHz, double stopHz, int points, Wait wait)
@@ -303,13 +431,18 @@ std::optional<Sweep> SettledCapture::sweepWithRetries(QString* error) const
 /// threshold, so "clearly" means by more than the noise that the two sweeps of this standard show, too: else a relay
 /// that still shows the standard before would pass.
 bool SettledCapture::isSettled(const Sweep& sweep, const std::optional<Sweep>& latest,
-                               const std::optional<Sweep>& beforeLatest) const
+                               const std::optional<Sweep>& beforeLatest)
 {
-    if (!latest ||
-        !(sweepsAgree(*latest, sweep) || (beforeLatest && sweepsMoveSteadily(*beforeLatest, *latest, sweep))))
+    if (!latest)
         return false;
-    return previous_.isEmpty() ||
-           sweepChanged(previous_, sweep, std::max(kChangeThreshold, noiseAllowance(*latest, sweep)));
+    const bool agree = sweepsAgree(*latest, sweep, colour_);
+    const bool steady = !agree && beforeLatest && sweepsMoveSteadily(*beforeLatest, *latest, sweep);
+    if (!(agree || steady) ||
+        (!previous_.isEmpty() && !sweepChanged(previous_, sweep, changeAllowance(*latest, sweep))))
+        return false;
+    if (steady)
+        colour_ = noiseColourOf(*beforeLatest, *latest, sweep);
+    return true;
 }
 
 /// Why the sweep cannot be used, or an empty text.

@@ -3,10 +3,22 @@
 #include "core/base/sweep_point.h"
 #include "core/ecal/module.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 
 namespace ecal {
+
+/// What three sweeps of a standard that held still or drifted steadily showed of the analyser's noise, which keeps its
+/// colour from one standard to the next. The default knows nothing of it, as for white noise.
+struct NoiseColour
+{
+    /// The share of the noise's power that a change through two delays leaves unexplained: 1 for white noise, less for
+    /// noise correlated from point to point.
+    double unexplainedShare = 1.0;
+    /// Its power at a point, of S11, S21, S12 and S22.
+    std::array<double, 4> power{qInf(), qInf(), qInf(), qInf()};
+};
 
 /// Performs one blocking linear sweep. On failure it returns too few points or fills `error`, which is never null.
 using SweepSource = std::function<Sweep(double startHz, double stopHz, int points, QString* error)>;
@@ -17,10 +29,15 @@ bool sweepChanged(const Sweep& a, const Sweep& b, double threshold);
 /// Whether two sweeps of one standard agree: noise explains their difference at every point but a few, and as a whole,
 /// however fast the difference turns from point to point. Sweeps too short to show the shape of their difference agree
 /// when their change is within the change threshold, or within what the noise measured between them explains.
-bool sweepsAgree(const Sweep& a, const Sweep& b);
-/// Whether three sweeps of one standard, at equal intervals, show a reading that moves on as it moved before, as a
-/// drifting analyser's does, by no more than the change threshold: not a relay that is still closing on its standard.
+/// Noise correlated from point to point passes once `colour` tells how much of it a change through two delays explains.
+bool sweepsAgree(const Sweep& a, const Sweep& b, const NoiseColour& colour = {});
+/// Whether three sweeps of one standard, at equal intervals, show a reading that holds still or moves on as it moved
+/// before, as a drifting analyser's does, by no more than the change threshold beyond its noise: not a relay that is
+/// still closing on its standard. Noise of any colour and of any size along the sweep passes, as long as each sweep has
+/// its own.
 bool sweepsMoveSteadily(const Sweep& first, const Sweep& second, const Sweep& third);
+/// The noise of three such sweeps, from enough points to tell its colour.
+NoiseColour noiseColourOf(const Sweep& first, const Sweep& second, const Sweep& third);
 
 /// Takes the sweeps of one calibration, one after each switch of the relays. A sweep taken too early still shows the
 /// standard before, or a relay still on its way to the new one, so it sweeps until the reading has clearly changed and
@@ -39,8 +56,7 @@ public:
 
 private:
     std::optional<Sweep> sweepWithRetries(QString* error) const;
-    bool isSettled(const Sweep& sweep, const std::optional<Sweep>& latest,
-                   const std::optional<Sweep>& beforeLatest) const;
+    bool isSettled(const Sweep& sweep, const std::optional<Sweep>& latest, const std::optional<Sweep>& beforeLatest);
     QString faultOf(const Sweep& sweep) const;
     Sweep deliver(const Sweep& sweep);
 
@@ -51,6 +67,7 @@ private:
     Wait wait_;
     QList<double> grid_;
     Sweep previous_;
+    NoiseColour colour_; ///< as the last standard that took three sweeps showed it
 };
 
 } // namespace ecal

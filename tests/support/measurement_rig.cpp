@@ -81,6 +81,12 @@ void MeasurementRig::setNoise(double sigma)
     noiseSigma_ = sigma;
 }
 
+void MeasurementRig::setNoise(std::function<void(SweepPoint& raw)> addNoise)
+{
+    const std::lock_guard guard(mutex_);
+    addNoise_ = std::move(addNoise);
+}
+
 SweepPoint MeasurementRig::truth(double hz) const
 {
     // The network runs outside the lock: it may ask an emulator, which in turn may be about to replace it.
@@ -108,5 +114,7 @@ SweepPoint MeasurementRig::measure(double hz)
         for (Complex* value : {&raw.s11, &raw.s21, &raw.s12, &raw.s22})
             *value += Complex{noise(random_), noise(random_)};
     }
+    if (addNoise_)
+        addNoise_(raw);
     return raw;
 }

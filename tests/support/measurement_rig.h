@@ -56,6 +56,8 @@ public:
     void setErrorBox(ErrorBox box);
     /// Adds Gaussian noise of this standard deviation to each real and imaginary part. The sequence is repeatable.
     void setNoise(double sigma);
+    /// Adds the noise that this function adds to each raw reading, in the order in which they are measured.
+    void setNoise(std::function<void(SweepPoint& raw)> addNoise);
 
     /// The network itself, which a good calibration recovers.
     SweepPoint truth(double hz) const;
@@ -67,5 +69,6 @@ private:
     Network network_ = networks::asymmetric();
     ErrorBox errorBox_;
     double noiseSigma_ = 0.0;
+    std::function<void(SweepPoint& raw)> addNoise_;
     std::mt19937 random_{1};
 };

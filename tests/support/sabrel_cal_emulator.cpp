@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -84,6 +85,67 @@ Network throughTestCables(Network network, double seconds)
             *value *= roundTrip;
         return point;
     };
+}
+
+TraceNoise::TraceNoise()
+    : TraceNoise(Model{})
+{
+}
+
+TraceNoise::TraceNoise(Model model, unsigned seed)
+    : model_(model)
+    , random_(seed)
+{
+    model_.span = std::max(model_.span, 1);
+}
+
+Complex TraceNoise::draw(int param)
+{
+    const auto white = [this] { return Complex{unit_(random_), unit_(random_)}; };
+    const double span = model_.span;
+    switch (model_.colour) {
+    case Colour::White:
+        return white();
+    case Colour::Smoothed: {
+        // A moving average of `span` white values, scaled back to unit variance.
+        QList<Complex>& recent = recent_[param];
+        while (recent.size() < model_.span)
+            recent.append(white());
+        recent.removeFirst();
+        recent.append(white());
+        return std::accumulate(recent.begin(), recent.end(), Complex{}) / std::sqrt(span);
+    }
+    case Colour::RandomWalk:
+        walk_[param] += white() / std::sqrt(span);
+        return walk_[param];
+    }
+    return {};
+}
+
+void TraceNoise::addTo(SweepPoint& reading)
+{
+    if (model_.sigma <= 0.0)
+        return;
+    if (!(reading.freq > lastHz_)) {
+        // A new sweep: the smoothing starts afresh, and the walk from a point of its own.
+        for (int param = 0; param < 4; ++param) {
+            recent_[param].clear();
+            if (model_.colour == Colour::RandomWalk)
+                walk_[param] = Complex{unit_(random_), unit_(random_)};
+        }
+    }
+    lastHz_ = reading.freq;
+    int param = 0;
+    for (Complex* value : {&reading.s11, &reading.s21, &reading.s12, &reading.s22}) {
+        const double size = model_.growsWithReading ? std::abs(*value) + 0.1 : 1.0;
+        *value += model_.sigma * size * draw(param++);
+    }
+}
+
+void TraceNoise::addTo(Sweep& sweep)
+{
+    for (SweepPoint& point : sweep)
+        addTo(point);
 }
 
 SabrelCalEmulator::SabrelCalEmulator()

@@ -10,11 +10,53 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <random>
 #include <utility>
 
 /// What an analyser sees of `network` through a matched test cable on each of its ports whose round trip takes
 /// `seconds`.
 Network throughTestCables(Network network, double seconds);
+
+/// The noise that an analyser adds to the readings of a module, point by point in the order in which it sweeps them:
+/// white or correlated from one point to the next, and of one size or growing with the reading, as trace noise does.
+/// A sweep begins where the frequency falls or repeats. Each parameter has a sequence of its own, repeatable by seed.
+class TraceNoise
+{
+public:
+    enum class Colour {
+        White,
+        Smoothed,   ///< white noise averaged over `span` points, as a filter wider than a step leaves it
+        RandomWalk, ///< each point moves on from the one before, by as much over `span` points as `sigma`
+    };
+
+    struct Model
+    {
+        double sigma = 0.0; ///< on each real and imaginary part, at every point
+        Colour colour = Colour::White;
+        int span = 1;
+        bool growsWithReading = false; ///< then `sigma` × (|reading| + 0.1)
+    };
+
+    /// No noise.
+    TraceNoise();
+    explicit TraceNoise(Model model, unsigned seed = 1);
+
+    const Model& model() const { return model_; }
+    /// The largest noise that a reading of a module, whose parameters are all below 1, carries on each part.
+    double largestSigma() const { return model_.growsWithReading ? 1.1 * model_.sigma : model_.sigma; }
+    void addTo(SweepPoint& reading);
+    void addTo(Sweep& sweep);
+
+private:
+    Complex draw(int param);
+
+    Model model_;
+    std::mt19937 random_;
+    std::normal_distribution<double> unit_{0.0, 1.0};
+    double lastHz_ = qInf();
+    std::array<QList<Complex>, 4> recent_; ///< the white values that a smoothed point averages, newest last
+    std::array<Complex, 4> walk_;
+};
 
 /// A SabrelCAL module: four ports whose standards all differ and are far from ideal, a lossy, asymmetric THROUGH of
 /// 500 ps between any two, and the sets "FACTORY" and "USER", which describe them in MHz and dB. Put it on a `PtyHost`,

@@ -47,6 +47,7 @@ struct RunBench : ModuleBench
             *problem = "The VNA disconnected during the calibration.";
             return {};
         }
+        clockMs = clockMs + sweepMsPerPoint * points;
         if (driftPerSecond != 0.0)
             setErrors(driftedErrors(driftPerSecond * clockMs / 1000.0));
         ++sweeps;
@@ -59,19 +60,16 @@ struct RunBench : ModuleBench
                 for (const SParam param : {SParam::S11, SParam::S21, SParam::S12, SParam::S22})
                     unsettled = std::fmax(unsettled, std::abs(point.value(param) - rest.value(param)));
             }
-            for (Complex* value : {&point.s11, &point.s21, &point.s12, &point.s22})
-                *value += Complex{noise(random), noise(random)};
+            noise.addTo(point);
             sweep.append(point);
         }
         return sweep;
     }
 
-    /// Gaussian noise of this standard deviation on each real and imaginary part, a sequence of its own for each seed.
-    void addNoise(double sigma, unsigned seed)
-    {
-        noise = std::normal_distribution<double>(0.0, sigma);
-        random.seed(seed);
-    }
+    /// White Gaussian noise of this standard deviation on each real and imaginary part, or noise of another model, a
+    /// sequence of its own for each seed.
+    void addNoise(double sigma, unsigned seed) { addNoise(TraceNoise::Model{sigma}, seed); }
+    void addNoise(const TraceNoise::Model& model, unsigned seed) { noise = TraceNoise(model, seed); }
 
     /// The analyser's terms after they have drifted `by`: every term moves, and each differently.
     static ErrorBox driftedErrors(double by)
@@ -127,9 +125,9 @@ struct RunBench : ModuleBench
     MeasurementRig rig;
     MeasurementRig resting; ///< the same analyser, on the module's relays at rest
     double cable = 0.0;
-    double driftPerSecond = 0.0; ///< by the clock of the pauses
-    std::normal_distribution<double> noise{0.0, 0.0};
-    std::mt19937 random;
+    double driftPerSecond = 0.0;  ///< by the clock of the pauses
+    double sweepMsPerPoint = 0.0; ///< how far a sweep advances the clock
+    TraceNoise noise;
     int sweeps = 0;
     bool watchSettling = false;
     double unsettled = 0.0;       ///< how far the latest sweep read off the relays at rest, noise aside
@@ -287,7 +285,7 @@ TEST(EcalRun, EveryStandardIsTakenOnceItsRelayHasSettled)
 /// times that noise (noise of 2e-2 leaves about 0.1 in the corrected reflection).
 void expectEveryStandardTakenSettled(RunBench& bench)
 {
-    const double sigma = bench.noise.stddev();
+    const double sigma = bench.noise.largestSigma();
     bench.watchSettling = true;
     const LogCapture log;
     const ecal::Result result = bench.run();
@@ -422,6 +420,149 @@ TEST_P(EcalHealthyRun, IsNeitherRefusedNorWarnedAndTakesFewSweeps)
 
 INSTANTIATE_TEST_SUITE_P(Points, EcalHealthyRun, testing::Values(2, 3, 11, 21, 101, 1001),
                          [](const auto& points) { return "At" + std::to_string(points.param); });
+
+/// Healthy runs under trace noise of one model, at one point count, and what they cost.
+struct HealthyRuns
+{
+    /// Runs a calibration, and checks that it was neither refused nor warned of.
+    void run(RunBench& bench, const QString& what)
+    {
+        SCOPED_TRACE(what.toStdString());
+        const LogCapture log;
+        const ecal::Result result = bench.run();
+        EXPECT_TRUE(result.ok) << qPrintable(result.error);
+        EXPECT_EQ(log.lines(LogLevel::Warning), QStringList());
+        sweeps += bench.sweeps;
+        standards += bench.config.twoPort ? 7 : 3;
+    }
+
+    double perStandard() const { return double(sweeps) / standards; }
+
+    int sweeps = 0;
+    int standards = 0;
+};
+
+QString describe(const TraceNoise::Model& noise, double drift, bool twoPort)
+{
+    static const QHash<TraceNoise::Colour, QString> colours{{TraceNoise::Colour::White, "white"},
+                                                            {TraceNoise::Colour::Smoothed, "smoothed over %1 points"},
+                                                            {TraceNoise::Colour::RandomWalk, "a random walk"}};
+    return QString("noise %1, %2%3, drift %4/s, %5")
+        .arg(noise.sigma)
+        .arg(colours[noise.colour].contains("%1") ? colours[noise.colour].arg(noise.span) : colours[noise.colour])
+        .arg(noise.growsWithReading ? ", growing with the reading" : "")
+        .arg(drift)
+        .arg(twoPort ? "two ports" : "one port");
+}
+
+class EcalRunUnderCorrelatedNoise : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(EcalRunUnderCorrelatedNoise, IsNeitherRefusedNorWarnedAndTakesAtMostThreeSweepsAStandard)
+{
+    // Noise correlated from point to point follows a change through two delays in part, as a moving relay's does; a
+    // third sweep shows it for noise, which changes it as much as the second, and tells its colour for the standards
+    // after it.
+    const int points = GetParam();
+    unsigned seed = 3000 + unsigned(points);
+    HealthyRuns runs;
+    for (const TraceNoise::Model& shape :
+         {TraceNoise::Model{0, TraceNoise::Colour::Smoothed, 2}, TraceNoise::Model{0, TraceNoise::Colour::Smoothed, 5},
+          TraceNoise::Model{0, TraceNoise::Colour::Smoothed, 20},
+          TraceNoise::Model{0, TraceNoise::Colour::RandomWalk, points}}) {
+        for (const double sigma : {1e-3, 1e-2}) {
+            for (const double drift : {0.0, 3e-2}) {
+                for (const bool twoPort : {false, true}) {
+                    TraceNoise::Model noise = shape;
+                    noise.sigma = sigma;
+                    RunBench bench(twoPort);
+                    bench.config.points = points;
+                    bench.addNoise(noise, ++seed);
+                    bench.driftPerSecond = drift;
+                    runs.run(bench, describe(noise, drift, twoPort));
+                }
+            }
+        }
+    }
+    RecordProperty("sweepsPerStandard", QString::number(runs.perStandard(), 'f', 3).toStdString());
+    EXPECT_LE(runs.perStandard(), 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, EcalRunUnderCorrelatedNoise, testing::Values(11, 101, 1001),
+                         [](const auto& points) { return "At" + std::to_string(points.param); });
+
+TEST(EcalRun, NoiseThatGrowsWithTheReadingCostsFewSweepsOverManyPoints)
+{
+    // The noise of a reflection is ten times that of the LOAD, and along a sweep it follows the reading.
+    for (const int points : {1601, 4001}) {
+        unsigned seed = 4000 + unsigned(points);
+        HealthyRuns runs;
+        for (const double sigma : {5e-3, 2e-2}) {
+            for (const double drift : {0.0, 1e-2}) {
+                const TraceNoise::Model noise{sigma, TraceNoise::Colour::White, 1, true};
+                RunBench bench(true);
+                bench.config.points = points;
+                bench.addNoise(noise, ++seed);
+                bench.driftPerSecond = drift;
+                runs.run(bench, QString("%1 points, %2").arg(points).arg(describe(noise, drift, true)));
+            }
+        }
+        EXPECT_LE(runs.perStandard(), 2.5) << points << " points";
+    }
+}
+
+TEST(EcalRun, ADriftAtLowFrequenciesIsTakenForADriftWhateverTheNoise)
+{
+    // From 100 kHz to 30 MHz every reading is nearly the same at every point, and so is a drift's move.
+    unsigned seed = 5000;
+    HealthyRuns runs;
+    for (const int points : {101, 1001}) {
+        for (const double sigma : {5e-3, 1e-2, 2e-2}) {
+            for (const bool twoPort : {false, true}) {
+                RunBench bench(twoPort);
+                bench.sweepOver(100e3, 30e6, points);
+                bench.addNoise(sigma, ++seed);
+                bench.driftPerSecond = 3e-2;
+                bench.sweepMsPerPoint = 0.2;
+                runs.run(bench, QString("%1 points, %2").arg(points).arg(describe({sigma}, 3e-2, twoPort)));
+            }
+        }
+    }
+    EXPECT_LE(runs.perStandard(), 3.0);
+}
+
+TEST(EcalRun, ARelaySettlingUnderCorrelatedNoiseIsTakenOnlyOnceSettled)
+{
+    // A relay that breaks before it makes and settles exponentially, behind a test cable: its last steps are as smooth
+    // along the sweep as the noise.
+    unsigned seed = 6000;
+    for (const int points : {101, 1001}) {
+        for (const double settlingMs : {400.0, 600.0}) {
+            for (const TraceNoise::Model& noise : {TraceNoise::Model{1e-3, TraceNoise::Colour::Smoothed, 5},
+                                                   TraceNoise::Model{5e-3, TraceNoise::Colour::Smoothed, 20},
+                                                   TraceNoise::Model{5e-3, TraceNoise::Colour::RandomWalk, points}}) {
+                for (const bool twoPort : {false, true}) {
+                    SCOPED_TRACE(QString("%1 points, settling in %2 ms, %3")
+                                     .arg(points)
+                                     .arg(settlingMs)
+                                     .arg(describe(noise, 0, twoPort))
+                                     .toStdString());
+                    RunBench bench(twoPort);
+                    bench.sweepOver(10e6, 3e9, points);
+                    bench.wire(10e-9);
+                    bench.emulator.setRows(0, 6e9, 1201);
+                    bench.addNoise(noise, ++seed);
+                    bench.emulator.breakBeforeMake();
+                    bench.emulator.settleRelays(
+                        settlingMs, [&bench] { return bench.clockMs.load(); },
+                        SabrelCalEmulator::Settling::Exponentially);
+                    expectEveryStandardTakenSettled(bench);
+                }
+            }
+        }
+    }
+}
 
 TEST(EcalRun, ANoisyReadingOfTheStandardBeforeIsNotTakenForTheNext)
 {

@@ -3,6 +3,7 @@
 #include "tests/support/calibration_bench.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/printers.h"
+#include "tests/support/sabrel_cal_emulator.h"
 
 #include <random>
 
@@ -268,6 +269,89 @@ TEST(SettledCapture, AReadingThatMovesOnAsBeforeDriftsButOneThatSlowsDownSettles
         EXPECT_FALSE(steps({1, 1, 1}, {0, 1e-2, 0}));
         EXPECT_FALSE(steps({0.9, 0.99, 0.999}, {0, 0, 0}));
         EXPECT_FALSE(steps({0.9, 0.99, 0.999}, {0, 5e-3, 1e-2}));
+    }
+}
+
+TEST(SettledCapture, TwoLongSweepsAgreeOnlyWithNoMoreThanTwoPointsPastTheirNoise)
+{
+    // Ten points of 1001 moved by six times the noise of a reading (√2·σ), as a contact that opens for a moment leaves
+    // them: the change as a whole is still within what noise gives it.
+    constexpr double kSigma = 1e-3;
+    NoisySweeps sweeps{linearGrid(10e6, 3e9, 1001)};
+    std::mt19937 random{7};
+    int agreements = 0;
+    for (int pair = 0; pair < 100; ++pair) {
+        const Sweep first = sweeps.sweep(1, kSigma);
+        Sweep second = sweeps.sweep(1, kSigma);
+        for (int moved = 0; moved < 10; ++moved) {
+            const auto point = std::uniform_int_distribution<qsizetype>(0, second.size() - 1)(random);
+            second[point].s11 += std::polar(6.0 * std::sqrt(2.0) * kSigma, kTwoPi * moved / 10.0);
+        }
+        agreements += ecal::sweepsAgree(first, second);
+    }
+    EXPECT_LE(agreements, 1);
+}
+
+TEST(SettledCapture, NoiseOfAnyColourPassesForNoiseOverThreeSweeps)
+{
+    // Noise correlated from point to point partly follows a change through two delays, as a relay's last steps do. Over
+    // three sweeps it changes the third as much as the second, as a steady drift moves it as far again, while a relay's
+    // move shrinks. Once three sweeps have shown how far the noise is correlated, two sweeps tell it from a change too,
+    // at least while it is correlated over a few points only.
+    struct Case
+    {
+        TraceNoise::Model noise;
+        bool pairsTell;
+    };
+    const Case cases[] = {
+        {{1e-3, TraceNoise::Colour::Smoothed, 2}, true},
+        {{5e-3, TraceNoise::Colour::Smoothed, 5}, true},
+        {{5e-3, TraceNoise::Colour::Smoothed, 20}, false},
+        {{5e-3, TraceNoise::Colour::RandomWalk, 0}, false},
+    };
+    unsigned seed = 10;
+    for (const int points : {101, 1001}) {
+        for (const Case& c : cases) {
+            NoisySweeps sweeps{linearGrid(10e6, 3e9, points), 10e-9};
+            TraceNoise::Model model = c.noise;
+            if (model.colour == TraceNoise::Colour::RandomWalk)
+                model.span = points;
+            SCOPED_TRACE(QString("%1, noise %2 correlated over %3 points")
+                             .arg(describe(sweeps, 0))
+                             .arg(model.sigma)
+                             .arg(model.span)
+                             .toStdString());
+            TraceNoise noise(model, ++seed);
+            const auto noisy = [&](double closed, double drift) {
+                Sweep sweep = sweeps.sweep(closed, 0);
+                for (SweepPoint& point : sweep)
+                    point.s11 += drift * std::polar(1.0, -kTwoPi * point.freq * 2e-9);
+                noise.addTo(sweep);
+                return sweep;
+            };
+            constexpr int kTimes = 40;
+            int steady = 0;
+            int agreements = 0;
+            for (int time = 0; time < kTimes; ++time) {
+                // A still standard, and one that drifts by 5e-3 a sweep.
+                const double drift = time % 2 == 0 ? 0.0 : 5e-3;
+                const Sweep first = noisy(1, 0);
+                const Sweep second = noisy(1, drift);
+                const Sweep third = noisy(1, 2 * drift);
+                steady += ecal::sweepsMoveSteadily(first, second, third);
+                // A relay whose move shrinks by a factor of 5 each sweep, still 1.6 % short of its standard.
+                EXPECT_FALSE(ecal::sweepsMoveSteadily(noisy(0.6, 0), noisy(0.92, 0), noisy(0.984, 0)));
+                if (c.pairsTell) {
+                    const ecal::NoiseColour colour = ecal::noiseColourOf(first, second, third);
+                    agreements += ecal::sweepsAgree(noisy(1, 0), noisy(1, 0), colour);
+                    EXPECT_FALSE(ecal::sweepsAgree(noisy(0.9, 0), noisy(0.99, 0), colour));
+                }
+            }
+            EXPECT_GE(steady, kTimes - 2);
+            if (c.pairsTell) {
+                EXPECT_GE(agreements, kTimes * 3 / 4);
+            }
+        }
     }
 }
 
