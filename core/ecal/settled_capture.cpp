@@ -38,8 +38,6 @@ constexpr double kMaxCorrelation = 0.8;
 // Noise correlated from point to point is partly explained by a change through two delays; the pair of sweeps reads its
 // power off what is left, and counts on at least this share of it.
 constexpr double kLeastUnexplainedShare = 1e-4;
-// How far the noise's power may grow from one standard to the next, as noise that grows with the reading does.
-constexpr double kNoiseGrowth = 4.0;
 // From this many points on, a sweep tells the noise's colour; with fewer, what a change through two delays leaves is
 // too close to the noise to take a share of it for noise.
 constexpr qsizetype kColourPoints = 101;
@@ -183,10 +181,11 @@ double powerBound(qsizetype rows)
 /// a moving relay's or a drift's is, adds power without adding to what is left unexplained.
 bool noiseExplains(const QList<Complex>& change, double unexplainedShare, double colourPower, int& pastNoise)
 {
-    // What the fit explains of correlated noise is added back, as far as the noise seen before may have grown.
+    // What the fit explains of correlated noise is given back, but no more than the noise had before: a change as
+    // smooth as the noise passes for noise only while it is no larger.
     NoisePowers noise = noisePowers(change);
     for (double& power : noise.ofPoint)
-        power += std::min(power * (1.0 / unexplainedShare - 1.0), kNoiseGrowth * colourPower);
+        power += std::min(power * (1.0 / unexplainedShare - 1.0), colourPower);
     const double pointScale = pointBound(noise.rows);
     double total = 0.0;
     double expected = 0.0;

@@ -6,6 +6,7 @@
 #include "tests/support/calibration_bench.h"
 #include "tests/support/complex_matchers.h"
 #include "tests/support/emulated_devices.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/morva_emulator.h"
 #include "tests/support/wait.h"
 
@@ -140,6 +141,39 @@ TEST(ECalDialogRun, ShowsDoneOnlyWithEveryStandardSettled)
         EXPECT_EQ(corrected.size(), points);
         EXPECT_THAT(sweepValues(corrected, SParam::S11), testing::Each(IsNear(0.2, 1e-4)));
     }
+}
+
+TEST(ECalDialogRun, ShowsDoneWithoutWarningsUnderNoiseCorrelatedFromPointToPoint)
+{
+    // Noise smoothed over five points, as a filter wider than a step leaves it: a change through two delays follows
+    // it in part, as it follows a relay's last steps.
+    PluggedModule module;
+    MeasurementRig bench;
+    bench.setErrorBox(leakFreeErrors);
+    bench.setNetwork(module.emulator.network(1, 2));
+    auto noise = std::make_shared<TraceNoise>(TraceNoise::Model{1e-3, TraceNoise::Colour::Smoothed, 5}, 29);
+    bench.setNoise([noise](SweepPoint& raw) { noise->addTo(raw); });
+    MorvaEmulator morva{bench};
+    PtyHost morvaHost{morva};
+    DeviceService service{emulatedDevices()};
+    ASSERT_TRUE(service.openPort(morvaHost.portName()));
+
+    const QStringList ports{module.host.portName()};
+    ECalDialog dialog(service, 10e6, 3e9, 101, emulatedModules(ports));
+    dialog.show();
+    if (!dialog.findChild<QPushButton*>("connectButton")->isChecked())
+        press(dialog, "connectButton");
+    ASSERT_TRUE(waitUntil([&] { return dialog.findChild<QPushButton*>("connectButton")->isChecked(); }));
+    const LogCapture log;
+    press(dialog, "calibrateButton");
+    EXPECT_EQ(statusOf(dialog), "Done");
+    EXPECT_EQ(log.lines(LogLevel::Warning), QStringList());
+
+    // The calibration reads a known reflection at the module's port, within what noise of 1e-3 leaves.
+    const CalibrationSlot& slot = dialog.calibration();
+    const Sweep raw = CalibrationBench{slot.freqs, leakFreeErrors}.measure(networks::reflections(0.2));
+    const Sweep corrected = applyOnePortCalibration(raw, computeOnePortCalibration(slot), {});
+    EXPECT_THAT(sweepValues(corrected, SParam::S11), testing::Each(IsNear(0.2, 2e-2)));
 }
 
 } // namespace
