@@ -79,8 +79,13 @@ std::unique_ptr<VnaDevice> openDevice(const QString& port, QString* error, const
             return morva;
         if (MorvaVna::owesReplies(port)) {
             SerialLink link(access.link);
-            if (!link.open(port) || !answersAsKestel(link))
+            if (!link.open(port))
                 return nullptr;
+            if (!answersAsKestel(link)) {
+                // The line ending of the console's question is an INDICATE to a MorvaVNA.
+                MorvaVna::addOwedReplies(port, 1);
+                return nullptr;
+            }
             link.close();
             MorvaVna::forgetOwedReplies(port);
             return opened(std::make_unique<KestelVna>(access.link), port, error);

@@ -113,6 +113,12 @@ public:
         else
             bytes_.remove(port);
     }
+    void add(const QString& port, qint64 bytes)
+    {
+        const QMutexLocker lock(&mutex_);
+        if (const auto owed = bytes_.find(port); owed != bytes_.end())
+            *owed += bytes;
+    }
     qint64 take(const QString& port)
     {
         const QMutexLocker lock(&mutex_);
@@ -149,6 +155,11 @@ bool MorvaVna::owesReplies(const QString& port)
 void MorvaVna::forgetOwedReplies(const QString& port)
 {
     OwedOnPorts::instance().leave(port, 0);
+}
+
+void MorvaVna::addOwedReplies(const QString& port, qint64 bytes)
+{
+    OwedOnPorts::instance().add(port, bytes);
 }
 
 bool MorvaVna::open(const QString& port, QString* error)
@@ -201,9 +212,12 @@ QString MorvaVna::serialNumber() const
     QStringList groups;
     bool anyBitSet = false;
     for (const Register reg : {Register::Serial0, Register::Serial1, Register::Serial2}) {
-        const quint32 word = read(Opcode::Read4, reg).value_or(0);
-        anyBitSet |= word != 0;
-        groups.append(QString("%1").arg(word, 8, 16, QChar('0')));
+        // A word that did not come would make the number another device's.
+        const std::optional<quint32> word = read(Opcode::Read4, reg);
+        if (!word)
+            return {};
+        anyBitSet |= *word != 0;
+        groups.append(QString("%1").arg(*word, 8, 16, QChar('0')));
     }
     return anyBitSet ? groups.join('-') : QString();
 }
@@ -332,8 +346,10 @@ bool MorvaVna::indicate(QString* error)
         return false;
     link_.write(indicateFrame());
     const QByteArray reply = link_.readExactly(1, kIndicateTimeoutMs, error);
-    if (reply.isEmpty())
+    if (reply.isEmpty()) {
+        owedBytes_.add(1); // it may still come
         return false;
+    }
     return reply[0] == kIndicateReply ||
            fail(error, "Unexpected reply to INDICATE. Is this a MorvaVNA / KestelVNA Orlo?");
 }
@@ -345,8 +361,10 @@ std::optional<quint32> MorvaVna::read(Opcode opcode, Register reg, QString* erro
     link_.discardInput();
     link_.write(frame(opcode, reg));
     const QByteArray reply = link_.readExactly(valueBytes(opcode), kReadTimeoutMs, error);
-    if (reply.size() < valueBytes(opcode))
+    if (reply.size() < valueBytes(opcode)) {
+        owedBytes_.add(valueBytes(opcode) - reply.size()); // the rest may still come
         return std::nullopt;
+    }
     return qFromLittleEndian<quint32>(reply.leftJustified(sizeof(quint32), '\0').constData());
 }
 

@@ -20,6 +20,8 @@ public:
     static bool owesReplies(const QString& port);
     /// For a port that another family's device now answers on.
     static void forgetOwedReplies(const QString& port);
+    /// For a port that owes replies, when other frames that the device answers were sent to it.
+    static void addOwedReplies(const QString& port, qint64 bytes);
 
     bool open(const QString& port, QString* error) override;
     void close() override;
