@@ -18,6 +18,8 @@ constexpr int kKestelProbeMs = 800;
 
 bool answersAsMorva(SerialLink& link)
 {
+    // What a device sent after an earlier probe gave up on it would answer this one.
+    link.discardInput();
     link.write(morva::resyncFrame());
     link.write(morva::indicateFrame());
     return link.readExactly(1, kMorvaProbeMs).startsWith(morva::kIndicateReply);

@@ -1,6 +1,6 @@
 // A MorvaVNA serves its frames in order, so the replies that a sweep asked for and did not wait out arrive after the
-// next sweep has begun. None of their points may end up in a later sweep, and no register reply that comes after its
-// read gave up may be taken for a later reply.
+// next sweep has begun. None of their points may end up in a later sweep, and no register or probe reply that comes
+// after its read gave up may be taken for a later reply.
 
 #include "core/device/device_factory.h"
 #include "core/device/morva/morva_vna.h"
@@ -10,9 +10,15 @@
 #include "tests/support/morva_emulator.h"
 #include "tests/support/printers.h"
 #include "tests/support/pty_host.h"
+#include "tests/support/wait.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -365,6 +371,35 @@ TEST_P(MorvaLateReplyAtOpening, TheDeviceIsFoundAgain)
     EXPECT_FALSE(device.emulator.pausePending());
     expectOwnRegisters(*reopened, false);
     expectWholeSweep(device, *reopened, 1);
+}
+
+/// How many bytes wait on the terminal for the program to read them. None are read.
+int bytesWaiting(const QString& port)
+{
+    const int terminal = ::open(QFile::encodeName(port).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int count = 0;
+    if (terminal >= 0) {
+        ioctl(terminal, FIONREAD, &count);
+        ::close(terminal);
+    }
+    return count;
+}
+
+TEST(MorvaOwedReplies, AProbeAnswerThatComesAfterTheProbesGaveUpIsNotTakenForTheNextOne)
+{
+    // The device answers the probe's INDICATE, and the line ending of the console's question, once both probes have
+    // given up and the port is closed. The answers wait on the line for the next attempt to open the device.
+    MarkedDevice device;
+    device.emulator.setFaults({.pausedReplyTo = hex("0d"), .replyPauses = {{0, 5000}}});
+    QString error;
+    EXPECT_EQ(openDevice(device.host.portName(), &error,
+                         {.link = PtyHost::linkOptions(kRealTimeouts), .makeUsbTransport = {}}),
+              nullptr);
+    EXPECT_EQ(error, "Unrecognised device on " + device.host.portName() + '.');
+    ASSERT_TRUE(waitUntil([&] { return bytesWaiting(device.host.portName()) == 2; }));
+    const std::unique_ptr<VnaDevice> vna = reopen(device, 0);
+    ASSERT_NE(vna, nullptr);
+    expectOwnRegisters(*vna, false);
 }
 
 /// A pause longer than the driver waits for the replies that it owes: the sweep fails, and the program, which takes
