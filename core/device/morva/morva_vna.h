@@ -57,6 +57,8 @@ private:
     void resync();
     /// Whether the line carries nothing that was asked for earlier, after dropping what it still owed.
     bool lineClean(QString* error) const;
+    /// Why the line is not clean.
+    QString uncleanText() const;
     bool indicate(QString* error);
     std::optional<quint32> read(morva::Opcode opcode, morva::Register reg, QString* error = nullptr) const;
     void write(morva::Opcode opcode, morva::Register reg, quint64 value, QString* error = nullptr);

@@ -1,6 +1,6 @@
 // A MorvaVNA serves its frames in order, so the replies that a sweep asked for and did not wait out arrive after the
-// next sweep has begun. None of their points may end up in a later sweep, and no register or probe reply that comes
-// after its read gave up may be taken for a later reply.
+// next sweep has begun. None of their points may end up in a later sweep, and no register, screen or probe reply that
+// comes after its read gave up may be taken for a later reply.
 
 #include "core/device/device_factory.h"
 #include "core/device/morva/morva_vna.h"
@@ -254,7 +254,9 @@ std::unique_ptr<VnaDevice> reopen(const MarkedDevice& device, int mostFailures)
                       std::tuple(MorvaModel().firmwareMajor, MorvaModel().firmwareMinor, MorvaModel().protocol));
             return vna;
         }
-        EXPECT_EQ(error, "no data from the device (cable unplugged?)");
+        static const QRegularExpression owed(
+            R"(^(no data from the device \(cable unplugged\?\)|the device has not finished an earlier reply)$)");
+        EXPECT_TRUE(owed.match(error).hasMatch()) << error.toStdString();
     }
     ADD_FAILURE() << "the device is not found again";
     return nullptr;
@@ -400,6 +402,100 @@ TEST(MorvaOwedReplies, AProbeAnswerThatComesAfterTheProbesGaveUpIsNotTakenForThe
     const std::unique_ptr<VnaDevice> vna = reopen(device, 0);
     ASSERT_NE(vna, nullptr);
     expectOwnRegisters(*vna, false);
+}
+
+constexpr qint64 kScreenHeader = 5;
+constexpr int kScreenPixels = MorvaEmulator::kScreenWidth * MorvaEmulator::kScreenHeight;
+
+/// The emulator's own screen, as the driver converts it.
+QByteArray emulatorsScreen()
+{
+    return hex("0000ff") + hex("ff0000").repeated(kScreenPixels - 1);
+}
+
+/// The screen that the emulator sends, with the four bytes that answer the driver's fence in place of two red pixels
+/// at byte `at` of the pixels.
+QByteArray screenWithFenceAnswerAt(qint64 at)
+{
+    QByteArray pixels = hex("001F") + hex("F800").repeated(kScreenPixels - 1);
+    pixels.replace(at, 4, "2222");
+    return hex("4001 f000 10") + pixels;
+}
+
+/// A screen reply that the capture gives up on, or cannot take. `screen`: what the device sends, empty for its own.
+struct LateScreen
+{
+    const char* name;
+    QList<ReplyPause> pauses;
+    QByteArray screen = {};
+    int bytesPerMs = 0;
+
+    friend void PrintTo(const LateScreen& late, std::ostream* out) { *out << late.name; }
+};
+
+class MorvaLateScreen : public testing::TestWithParam<LateScreen>
+{
+};
+INSTANTIATE_TEST_SUITE_P(
+    Replies, MorvaLateScreen,
+    testing::Values(
+        // Longer than the capture waits: it gives up.
+        LateScreen{"HeaderCutShort", {{2, 20000}}}, LateScreen{"HeaderCutShortOnAUsbLink", {{2, 20000}}, {}, 64},
+        LateScreen{"PixelsCutShort", {{kScreenHeader + 1000, 20000}}},
+        // Then the pixels that it still owes hold the fence's answer, and the device stops right after them.
+        LateScreen{"PixelsCutShortThenLikeTheFencesAnswer",
+                   {{kScreenHeader + 1000, 20000}, {kScreenHeader + 2000, 3000}},
+                   screenWithFenceAnswerAt(1996)},
+        LateScreen{"HeaderCutShortThenPixelsLikeTheFencesAnswer",
+                   {{2, 20000}, {kScreenHeader + 2000, 3000}},
+                   screenWithFenceAnswerAt(1996)},
+        // A header that the capture refuses, with pixels after it.
+        LateScreen{"AnOtherPixelFormat", {}, hex("4001 f000 18") + hex("00ff00").repeated(kScreenPixels), 64}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(MorvaLateScreen, NoLaterExchangeTakesItsPixels)
+{
+    const LateScreen& late = GetParam();
+    MarkedDevice device;
+    ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
+    device.emulator.setLinePacing(late.bytesPerMs);
+    device.emulator.setFaults({.screen = late.screen, .pausedReplyTo = hex("20ee"), .replyPauses = late.pauses});
+    Screenshot shot;
+    QString error;
+    EXPECT_FALSE(device.vna.screenshot(&shot, &error));
+    static const QRegularExpression failure(
+        R"(^(Timeout: received \d+ of (5|153600) bytes|Unsupported screenshot pixel format: 24 bits)$)");
+    EXPECT_TRUE(failure.match(error).hasMatch()) << error.toStdString();
+
+    expectOwnRegisters(device.vna, false);
+    device.vna.close();
+    const std::unique_ptr<VnaDevice> reopened = reopen(device, 0);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FALSE(device.emulator.pausePending());
+    expectWholeSweep(device, *reopened, 1);
+    device.emulator.setFaults({});
+    ASSERT_TRUE(reopened->screenshot(&shot, &error)) << error.toStdString();
+    EXPECT_TRUE(shot.rgb == emulatorsScreen());
+}
+
+TEST(MorvaOwedReplies, AScreenOfUnknownSizeStillOnItsWayFailsTheNextExchangeWithAClearText)
+{
+    // Longer than the capture and then the wait for what it owes: the header is cut short, so its size is not known.
+    MarkedDevice device;
+    ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
+    device.emulator.setFaults({.pausedReplyTo = hex("20ee"), .replyPauses = {{2, 30000}}});
+    Screenshot shot;
+    QString error;
+    EXPECT_FALSE(device.vna.screenshot(&shot, &error));
+    EXPECT_EQ(error, "Timeout: received 2 of 5 bytes");
+    EXPECT_FALSE(device.vna.screenshot(&shot, &error));
+    EXPECT_EQ(error, "the device has not finished an earlier reply");
+
+    expectOwnRegisters(device.vna, false);
+    EXPECT_FALSE(device.emulator.pausePending());
+    ASSERT_TRUE(device.vna.screenshot(&shot, &error)) << error.toStdString();
+    EXPECT_TRUE(shot.rgb == emulatorsScreen());
+    expectWholeSweep(device, device.vna, 1);
 }
 
 /// A pause longer than the driver waits for the replies that it owes: the sweep fails, and the program, which takes
