@@ -192,17 +192,25 @@ TEST_P(MorvaOwedReplies, APauseInsideAReplyLeavesNoPointInALaterSweep)
     EXPECT_LT(largestError(outcomes.last().points, device.measuredFor(outcomes.last().sweep, kPoints)), kExact);
 }
 
-TEST(MorvaOwedReplies, ARegisterReadAfterASweepThatLeftRepliesOwedReadsTheRegister)
+constexpr int kOwingSweepPoints = 201;
+
+/// Opens the device and sweeps it once. The sweep gives up on a pause and fills the points that it lacks; the rest of
+/// its replies are still on their way after it.
+void sweepLeavingRepliesOwed(MarkedDevice& device)
 {
-    // The first sweep gives up on the pause and fills the points that it lacks; the rest of its replies are still on
-    // their way when the registers are read.
-    constexpr int kPoints = 201;
-    MarkedDevice device;
     ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
     device.emulator.setLinePacing(64);
     device.emulator.setFaults({.pauseAtByte = 150 * 32, .pauseMs = 20000});
-    expectItsOwnPoints(device, sweepOnce(device.vna, device.emulator, 1, kPoints), kPoints, kPoints / 2);
+    expectItsOwnPoints(device, sweepOnce(device.vna, device.emulator, 1, kOwingSweepPoints), kOwingSweepPoints,
+                       kOwingSweepPoints / 2);
     ASSERT_TRUE(device.emulator.pausePending());
+}
+
+TEST(MorvaOwedReplies, ARegisterReadAfterASweepThatLeftRepliesOwedReadsTheRegister)
+{
+    constexpr int kPoints = kOwingSweepPoints;
+    MarkedDevice device;
+    ASSERT_NO_FATAL_FAILURE(sweepLeavingRepliesOwed(device));
     EXPECT_DOUBLE_EQ(device.vna.batteryVoltage(), MorvaModel().batteryMv / 1000.0);
     EXPECT_EQ(device.vna.serialNumber(), "0000002a-deadbeef-01020304");
     EXPECT_FALSE(device.emulator.pausePending());
@@ -476,6 +484,19 @@ TEST_P(MorvaLateScreen, NoLaterExchangeTakesItsPixels)
     device.emulator.setFaults({});
     ASSERT_TRUE(reopened->screenshot(&shot, &error)) << error.toStdString();
     EXPECT_TRUE(shot.rgb == emulatorsScreen());
+}
+
+TEST(MorvaOwedReplies, AScreenCaptureAfterASweepThatLeftRepliesOwedShowsTheScreen)
+{
+    MarkedDevice device;
+    ASSERT_NO_FATAL_FAILURE(sweepLeavingRepliesOwed(device));
+    Screenshot shot;
+    QString error;
+    EXPECT_TRUE(device.vna.screenshot(&shot, &error)) << error.toStdString();
+    EXPECT_EQ(std::tie(shot.width, shot.height), std::tuple(MorvaEmulator::kScreenWidth, MorvaEmulator::kScreenHeight));
+    EXPECT_TRUE(shot.rgb == emulatorsScreen());
+    EXPECT_FALSE(device.emulator.pausePending());
+    expectItsOwnPoints(device, sweepOnce(device.vna, device.emulator, 2, kOwingSweepPoints), kOwingSweepPoints);
 }
 
 TEST(MorvaOwedReplies, AScreenOfUnknownSizeStillOnItsWayFailsTheNextExchangeWithAClearText)
