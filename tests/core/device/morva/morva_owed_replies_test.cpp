@@ -279,7 +279,8 @@ void expectWholeSweep(MarkedDevice& device, VnaDevice& vna, int sweep)
     EXPECT_LT(largestError(outcome.points, device.measuredFor(sweep, kPoints)), kExact);
 }
 
-/// A register reply in which the device stops for longer than a read waits, or than the driver waits for what it owes.
+/// A register or INDICATE reply in which the device stops for longer than a read waits, or than the driver waits for
+/// what it owes.
 struct LateReply
 {
     const char* name;
@@ -294,26 +295,25 @@ struct LateReply
 class MorvaLateRegisterReply : public testing::TestWithParam<LateReply>
 {
 };
-INSTANTIATE_TEST_SUITE_P(Replies, MorvaLateRegisterReply,
-                         testing::Values(LateReply{"FirstSerialWord2500ms", "12d0", 0, 2500},
-                                         LateReply{"FirstSerialWord5s", "12d0", 0, 5000},
-                                         LateReply{"SecondSerialWord2500ms", "12d4", 0, 2500},
-                                         LateReply{"SecondSerialWord5s", "12d4", 0, 5000},
-                                         LateReply{"LastSerialWord2500ms", "12d8", 0, 2500},
-                                         LateReply{"LastSerialWord5s", "12d8", 0, 5000},
-                                         LateReply{"Battery2500ms", "115c", 0, 2500},
-                                         LateReply{"Battery5s", "115c", 0, 5000},
-                                         // Beyond the cases above: inside a word, with the reopen before any other
-                                         // read, and longer than the driver waits for what it owes.
-                                         LateReply{"InsideTheSecondSerialWord2500ms", "12d4", 2, 2500},
-                                         LateReply{"InsideTheSecondSerialWord5s", "12d4", 2, 5000},
-                                         LateReply{"InsideTheBattery5s", "115c", 1, 5000},
-                                         LateReply{"Battery2500msThenReopened", "115c", 0, 2500, true},
-                                         LateReply{"Battery5sThenReopened", "115c", 0, 5000, true},
-                                         LateReply{"LastSerialWord5sThenReopened", "12d8", 0, 5000, true},
-                                         LateReply{"SecondSerialWord20s", "12d4", 0, 20000},
-                                         LateReply{"InsideTheBattery20sThenReopened", "115c", 1, 20000, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Replies, MorvaLateRegisterReply,
+    testing::Values(
+        LateReply{"FirstSerialWord2500ms", "12d0", 0, 2500}, LateReply{"FirstSerialWord5s", "12d0", 0, 5000},
+        LateReply{"SecondSerialWord2500ms", "12d4", 0, 2500}, LateReply{"SecondSerialWord5s", "12d4", 0, 5000},
+        LateReply{"LastSerialWord2500ms", "12d8", 0, 2500}, LateReply{"LastSerialWord5s", "12d8", 0, 5000},
+        LateReply{"Battery2500ms", "115c", 0, 2500}, LateReply{"Battery5s", "115c", 0, 5000},
+        // Beyond the cases above: inside a word, the takeover's INDICATE, with the
+        // reopen before any other read, and longer than the driver waits for what
+        // it owes.
+        LateReply{"InsideTheSecondSerialWord2500ms", "12d4", 2, 2500},
+        LateReply{"InsideTheSecondSerialWord5s", "12d4", 2, 5000}, LateReply{"InsideTheBattery5s", "115c", 1, 5000},
+        LateReply{"TakeoverIndicate2500ms", "0d", 0, 2500}, LateReply{"TakeoverIndicate5s", "0d", 0, 5000},
+        LateReply{"Battery2500msThenReopened", "115c", 0, 2500, true},
+        LateReply{"Battery5sThenReopened", "115c", 0, 5000, true},
+        LateReply{"LastSerialWord5sThenReopened", "12d8", 0, 5000, true},
+        LateReply{"SecondSerialWord20s", "12d4", 0, 20000},
+        LateReply{"InsideTheBattery20sThenReopened", "115c", 1, 20000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(MorvaLateRegisterReply, NoLaterExchangeTakesItForItsOwn)
 {
@@ -322,10 +322,14 @@ TEST_P(MorvaLateRegisterReply, NoLaterExchangeTakesItForItsOwn)
     MarkedDevice device;
     ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
     device.emulator.setFaults({.pausedReplyTo = hex(late.frame), .replyPauses = {{late.atByte, late.pauseMs}}});
-    // The read that gives up on it, then the other register first, since the same register's late reply would be
+    // The exchange that gives up on it, then the other register first, since the same register's late reply would be
     // right by chance.
     const bool battery = hex(late.frame).startsWith(hex("115c"));
-    if (battery) {
+    if (hex(late.frame) == hex("0d")) {
+        // The takeover that the program asks for before each request.
+        device.vna.resume();
+        device.vna.pause();
+    } else if (battery) {
         const double volts = device.vna.batteryVoltage();
         EXPECT_TRUE(volts == kBatteryVolts || volts == 0.0) << "battery " << volts << " V";
     } else {
