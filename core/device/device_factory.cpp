@@ -18,6 +18,8 @@ constexpr int kKestelProbeMs = 800;
 
 bool answersAsMorva(SerialLink& link)
 {
+    // What a device sent after an earlier probe gave up on it would answer this one.
+    link.discardInput();
     link.write(morva::resyncFrame());
     link.write(morva::indicateFrame());
     return link.readExactly(1, kMorvaProbeMs).startsWith(morva::kIndicateReply);
@@ -79,8 +81,13 @@ std::unique_ptr<VnaDevice> openDevice(const QString& port, QString* error, const
             return morva;
         if (MorvaVna::owesReplies(port)) {
             SerialLink link(access.link);
-            if (!link.open(port) || !answersAsKestel(link))
+            if (!link.open(port))
                 return nullptr;
+            if (!answersAsKestel(link)) {
+                // The line ending of the console's question is an INDICATE to a MorvaVNA.
+                MorvaVna::addOwedReplies(port, 1);
+                return nullptr;
+            }
             link.close();
             MorvaVna::forgetOwedReplies(port);
             return opened(std::make_unique<KestelVna>(access.link), port, error);

@@ -116,7 +116,7 @@ int MorvaEmulator::sweepsBegun() const
 bool MorvaEmulator::pausePending() const
 {
     const auto guard = lock();
-    return faults_.pauseAtByte != MorvaFaults::kNever;
+    return faults_.pauseAtByte != MorvaFaults::kNever || !faults_.pausedReplyTo.isEmpty() || !held_.isEmpty();
 }
 
 bool MorvaEmulator::bytesFaultPending() const
@@ -157,13 +157,49 @@ QByteArray MorvaEmulator::produce()
 
 QByteArray MorvaEmulator::serve()
 {
-    QByteArray reply = fifoBytes();
-    while (!serving() && !input_.isEmpty() && input_.size() >= frameLength(input_)) {
+    QByteArray reply = fifoBytes() + releaseHeld();
+    while (held_.isEmpty() && !serving() && !input_.isEmpty() && input_.size() >= frameLength(input_)) {
         const QByteArray frame = input_.first(frameLength(input_));
         input_.remove(0, frame.size());
-        reply += execute(frame);
+        reply += replyTo(frame, execute(frame));
     }
     return reply;
+}
+
+QByteArray MorvaEmulator::replyTo(const QByteArray& frame, const QByteArray& reply)
+{
+    if (faults_.pausedReplyTo.isEmpty() || !frame.startsWith(faults_.pausedReplyTo))
+        return reply;
+    faults_.pausedReplyTo.clear();
+    held_ = reply;
+    heldSent_ = 0;
+    heldPauses_ = std::exchange(faults_.replyPauses, {});
+    std::ranges::sort(heldPauses_, {}, &ReplyPause::atByte);
+    heldClock_.invalidate();
+    return releaseHeld();
+}
+
+QByteArray MorvaEmulator::releaseHeld()
+{
+    QByteArray bytes;
+    while (!held_.isEmpty()) {
+        if (heldPauses_.isEmpty() || heldPauses_.front().atByte >= heldSent_ + held_.size()) {
+            bytes += std::exchange(held_, {});
+            break;
+        }
+        if (const qint64 before = heldPauses_.front().atByte - heldSent_; before > 0) {
+            bytes += held_.first(before);
+            held_.remove(0, before);
+            heldSent_ += before;
+        }
+        if (!heldClock_.isValid())
+            heldClock_.start();
+        if (!heldClock_.hasExpired(heldPauses_.front().ms))
+            break;
+        heldClock_.invalidate();
+        heldPauses_.removeFirst();
+    }
+    return bytes;
 }
 
 /// Whether a FIFO read is still being served. A FIFO that has dried up or stalls gives up on it.

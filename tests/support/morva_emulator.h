@@ -5,6 +5,7 @@
 #include "tests/support/pacer.h"
 
 #include <QElapsedTimer>
+#include <QList>
 
 #include <array>
 #include <limits>
@@ -21,6 +22,13 @@ struct MorvaModel
     int batteryMv = 3987;
 
     static MorvaModel bootloader() { return {.firmwareMajor = 255}; }
+};
+
+/// Where the device stops inside one reply, and for how long.
+struct ReplyPause
+{
+    qint64 atByte = 0; ///< of the reply, at least 0 and short of its end
+    int ms = 0;
 };
 
 struct MorvaFaults
@@ -49,6 +57,11 @@ struct MorvaFaults
     QByteArray wrongReply = {};
     /// Sent in place of the screen's header and pixels.
     QByteArray screen = {};
+    /// Once, the device stops inside its reply to the first frame that begins with these bytes, at each of
+    /// `replyPauses`, and serves the frames after that reply only once the reply is out. For example 0x12 0xD4: the
+    /// second word of the serial number; 0x20 0xEE: the screen.
+    QByteArray pausedReplyTo = {};
+    QList<ReplyPause> replyPauses = {};
 };
 
 /// A MorvaVNA with its registers, its FIFO and its serial bootloader. It sweeps its grid over and over and delivers
@@ -83,7 +96,7 @@ public:
     bool restarted() const;
     /// Whether the lost, doubled or changed byte or the garbage is still to come.
     bool bytesFaultPending() const;
-    /// Whether the pause inside a reply is still to come or going on.
+    /// Whether a pause inside a reply is still to come or going on.
     bool pausePending() const;
 
     /// A FIFO record with a valid check byte. The waves are rounded to integers.
@@ -92,9 +105,14 @@ public:
 private:
     QByteArray receive(const QByteArray& bytes) override;
     QByteArray produce() override;
-    /// Executes the frames received so far, in order, as long as no FIFO read is being served.
+    /// Executes the frames received so far, in order, as long as no FIFO read is being served and no reply is held
+    /// back by a pause.
     QByteArray serve();
     bool serving() const;
+    /// Sends `reply` to `frame`, or holds back the part of it after a pause inside it.
+    QByteArray replyTo(const QByteArray& frame, const QByteArray& reply);
+    /// What leaves now of a reply held back by a pause.
+    QByteArray releaseHeld();
     QByteArray fifoBytes();
     /// How many more of the sweep's bytes may leave now, as far as the pause goes.
     qint64 pauseAllows();
@@ -124,6 +142,10 @@ private:
     qint64 bytesSent_ = 0;
     bool stallOver_ = false;
     QElapsedTimer pauseClock_; ///< since the pause began; invalid before
+    QByteArray held_;          ///< the rest of a reply that pauses, still to go out
+    qint64 heldSent_ = 0;      ///< of that reply
+    QList<ReplyPause> heldPauses_;
+    QElapsedTimer heldClock_; ///< since the next of `heldPauses_` began; invalid before
     Complex sweepMark_;
     int sweepsBegun_ = 0;
 

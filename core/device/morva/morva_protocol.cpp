@@ -108,6 +108,18 @@ Complex waveAt(const char* bytes)
     return {double(qFromLittleEndian<qint32>(bytes)), double(qFromLittleEndian<qint32>(bytes + 4))};
 }
 
+/// The identity registers with their values.
+std::array<std::pair<Register, int>, 5> identityRegisters(const Identity& identity)
+{
+    return {{
+        {Register::Variant, identity.variant},
+        {Register::Protocol, identity.protocol},
+        {Register::HardwareRevision, identity.hardwareRevision},
+        {Register::FirmwareMajor, identity.firmwareMajor},
+        {Register::FirmwareMinor, identity.firmwareMinor},
+    }};
+}
+
 } // namespace
 
 /// The reference, reflected and transmitted waves, the frequency index, five spare bytes and the check byte.
@@ -142,19 +154,24 @@ Fence fenceFor(const Identity& identity)
 {
     constexpr int kIndicates = 3;
     Fence fence{indicateFrame().repeated(kIndicates), QByteArray(kIndicates, kIndicateReply)};
-    const std::array<std::pair<Register, int>, 5> registers{{
-        {Register::Variant, identity.variant},
-        {Register::Protocol, identity.protocol},
-        {Register::HardwareRevision, identity.hardwareRevision},
-        {Register::FirmwareMajor, identity.firmwareMajor},
-        {Register::FirmwareMinor, identity.firmwareMinor},
-    }};
+    const auto registers = identityRegisters(identity);
     const auto distinct = std::ranges::find_if(
         registers, [](const auto& entry) { return quint8(entry.second) != quint8(kIndicateReply); });
     const auto& [reg, value] = distinct == registers.end() ? registers.front() : *distinct;
     fence.frames += frame(Opcode::Read1, reg);
     fence.answer += char(quint8(value));
     return fence;
+}
+
+Fence proofFor(const Identity& identity)
+{
+    Fence proof;
+    for (const auto& [reg, value] : identityRegisters(identity)) {
+        proof.frames += indicateFrame() + frame(Opcode::Read1, reg);
+        proof.answer += kIndicateReply;
+        proof.answer += char(quint8(value));
+    }
+    return proof;
 }
 
 QByteArray frame(Opcode opcode, Register reg, quint64 value)

@@ -74,23 +74,38 @@ inline constexpr int kLongestPauseMs = 12000;
 /// How often a wait for owed replies looks at the cancel test and the port.
 inline constexpr int kFencePollMs = 100;
 
-/// What the FIFO reads asked for and has not arrived yet. The device sends it before it serves any later frame, so
-/// after the next FIFO reset too.
+/// What the device still owes the host, which it sends before it serves any later frame, so after the next FIFO reset
+/// too: the records that FIFO reads asked for, the rest of replies that reads gave up on, and the answers of fences
+/// that were not waited out.
 class OwedBytes
 {
 public:
     void asked(int records) { bytes_ += qint64(records) * kRecordBytes; }
     void add(qint64 bytes) { bytes_ += bytes; }
+    /// The rest of a reply whose bytes may be anything, as a screen's pixels are, so that any of them may look like
+    /// the answer that ends the wait for them.
+    void addAnyBytes(qint64 bytes)
+    {
+        bytes_ += bytes;
+        anyBytes_ = true;
+    }
+    /// A reply of which it is not known how much is still to come.
+    void addUnknown() { unknownLength_ = anyBytes_ = true; }
     /// More than is owed leaves nothing owed.
     void arrived(qsizetype bytes) { bytes_ = std::max<qint64>(bytes_ - bytes, 0); }
     qint64 bytes() const { return bytes_; }
-    qint64 takeAll() { return std::exchange(bytes_, 0); }
+    bool isEmpty() const { return bytes_ == 0 && !unknownLength_; }
+    bool lengthKnown() const { return !unknownLength_; }
+    bool mayHoldAnyBytes() const { return anyBytes_; }
+    OwedBytes takeAll() { return std::exchange(*this, {}); }
     /// What a reply that ended short by `missing` bytes may still send: the whole records of it, which a FIFO that
     /// stalled holds back for the next read. The rest was lost on the way.
     void endedShort(qint64 missing) { bytes_ = std::max<qint64>(missing, 0) / kRecordBytes * kRecordBytes; }
 
 private:
     qint64 bytes_ = 0;
+    bool anyBytes_ = false;
+    bool unknownLength_ = false;
 };
 
 /// Brings the device's parser back to a frame boundary.
@@ -126,6 +141,9 @@ struct Fence
 };
 
 Fence fenceFor(const Identity& identity);
+/// Frames whose answer, when it comes right after a fence's, shows that the fence's answer was not part of a reply
+/// still on its way: an INDICATE before the read of each identity register.
+Fence proofFor(const Identity& identity);
 
 /// The frequencies that the device can be programmed for: it steps in whole Hz.
 struct Grid

@@ -48,7 +48,13 @@ constexpr int kFenceFrames = 4;
 constexpr int kTraceAfterMs = 150;
 constexpr int kTraceLength = 512;
 
+/// A wait for replies that may hold any bytes gives up once the line has carried this much more than is owed: a
+/// screen of the largest size at 32 bits a pixel.
+constexpr qint64 kMostReplyBytes = qint64(kMaxScreenSide) * kMaxScreenSide * 4;
+
 constexpr auto kDisappeared = "device disappeared (cable unplugged?)";
+/// The device has not shown that a reply of unknown length is over.
+constexpr auto kUnfinishedText = "the device has not finished an earlier reply";
 
 void logProgress(const Collector::Tally& tally, qint64 elapsedMs, const QString& trace)
 {
@@ -94,6 +100,14 @@ Sweep noSweep(QString* error, const QString& text)
     return {};
 }
 
+/// What a driver that closed still had to hear from its device.
+struct Debt
+{
+    OwedBytes owed;
+    /// The device's, for the proof that a reply which may hold any bytes is over.
+    Identity identity;
+};
+
 /// The replies that drivers closed while the device still owed them, by port, for the next driver on it.
 class OwedOnPorts
 {
@@ -105,28 +119,34 @@ public:
         return *owed;
     }
 
-    void leave(const QString& port, qint64 bytes)
+    void leave(const QString& port, const Debt& debt)
     {
         const QMutexLocker lock(&mutex_);
-        if (bytes > 0)
-            bytes_.insert(port, bytes);
+        if (debt.owed.isEmpty())
+            debts_.remove(port);
         else
-            bytes_.remove(port);
+            debts_.insert(port, debt);
     }
-    qint64 take(const QString& port)
+    void add(const QString& port, qint64 bytes)
     {
         const QMutexLocker lock(&mutex_);
-        return bytes_.take(port);
+        if (const auto debt = debts_.find(port); debt != debts_.end())
+            debt->owed.add(bytes);
+    }
+    Debt take(const QString& port)
+    {
+        const QMutexLocker lock(&mutex_);
+        return debts_.take(port);
     }
     bool owes(const QString& port) const
     {
         const QMutexLocker lock(&mutex_);
-        return bytes_.contains(port);
+        return debts_.contains(port);
     }
 
 private:
     mutable QMutex mutex_;
-    QHash<QString, qint64> bytes_;
+    QHash<QString, Debt> debts_;
 };
 
 } // namespace
@@ -148,15 +168,21 @@ bool MorvaVna::owesReplies(const QString& port)
 
 void MorvaVna::forgetOwedReplies(const QString& port)
 {
-    OwedOnPorts::instance().leave(port, 0);
+    OwedOnPorts::instance().leave(port, {});
+}
+
+void MorvaVna::addOwedReplies(const QString& port, qint64 bytes)
+{
+    OwedOnPorts::instance().add(port, bytes);
 }
 
 bool MorvaVna::open(const QString& port, QString* error)
 {
     if (!link_.open(port, error))
         return false;
-    owedBytes_ = {};
-    owedBytes_.add(OwedOnPorts::instance().take(port));
+    const Debt debt = OwedOnPorts::instance().take(port);
+    owedBytes_ = debt.owed;
+    identity_ = debt.identity;
     resync();
     Identity identity;
     if (!indicate(error) || !readIdentity(&identity, error)) {
@@ -182,7 +208,7 @@ bool MorvaVna::open(const QString& port, QString* error)
 void MorvaVna::close()
 {
     if (link_.isOpen())
-        OwedOnPorts::instance().leave(link_.portName(), owedBytes_.takeAll());
+        OwedOnPorts::instance().leave(link_.portName(), {owedBytes_.takeAll(), identity_});
     link_.close();
 }
 
@@ -201,9 +227,12 @@ QString MorvaVna::serialNumber() const
     QStringList groups;
     bool anyBitSet = false;
     for (const Register reg : {Register::Serial0, Register::Serial1, Register::Serial2}) {
-        const quint32 word = read(Opcode::Read4, reg).value_or(0);
-        anyBitSet |= word != 0;
-        groups.append(QString("%1").arg(word, 8, 16, QChar('0')));
+        // A word that did not come would make the number another device's.
+        const std::optional<quint32> word = read(Opcode::Read4, reg);
+        if (!word)
+            return {};
+        anyBitSet |= *word != 0;
+        groups.append(QString("%1").arg(*word, 8, 16, QChar('0')));
     }
     return anyBitSet ? groups.join('-') : QString();
 }
@@ -282,21 +311,30 @@ bool MorvaVna::screenshot(Screenshot* out, QString* error)
     link_.discardInput();
     write(Opcode::Write1, Register::Screen, 0, error);
 
+    // What follows a header that did not come whole, or that is refused, is not known.
     const QByteArray header = link_.readExactly(kScreenHeaderBytes, kScreenTimeoutMs, error);
-    if (header.size() < kScreenHeaderBytes)
+    if (header.size() < kScreenHeaderBytes) {
+        owedBytes_.addUnknown();
         return false;
+    }
     const int width = qFromLittleEndian<quint16>(header.constData());
     const int height = qFromLittleEndian<quint16>(header.constData() + 2);
     const int bitsPerPixel = quint8(header[4]);
-    if (bitsPerPixel != kScreenBitsPerPixel)
+    if (bitsPerPixel != kScreenBitsPerPixel) {
+        owedBytes_.addUnknown();
         return fail(error, QString("Unsupported screenshot pixel format: %1 bits").arg(bitsPerPixel));
-    if (std::min(width, height) < 1 || std::max(width, height) > kMaxScreenSide)
+    }
+    if (std::min(width, height) < 1 || std::max(width, height) > kMaxScreenSide) {
+        owedBytes_.addUnknown();
         return fail(error, QString("Unexpected screenshot size %1×%2").arg(width).arg(height));
+    }
 
     const int pixels = width * height;
     const QByteArray data = link_.readExactly(2 * pixels, kScreenTimeoutMs, error);
-    if (data.size() < 2 * pixels)
+    if (data.size() < 2 * pixels) {
+        owedBytes_.addAnyBytes(2 * pixels - data.size());
         return false;
+    }
     *out = {width, height, rgb565ToRgb888(data, pixels)};
     return true;
 }
@@ -323,7 +361,14 @@ void MorvaVna::resync()
 
 bool MorvaVna::lineClean(QString* error) const
 {
-    return owedBytes_.bytes() == 0 || dropOwedReplies() || fail(error, kNoDataText);
+    return owedBytes_.isEmpty() || dropOwedReplies() || fail(error, uncleanText());
+}
+
+QString MorvaVna::uncleanText() const
+{
+    if (sweepCancelled())
+        return kSweepCancelledText;
+    return owedBytes_.lengthKnown() ? kNoDataText : kUnfinishedText;
 }
 
 bool MorvaVna::indicate(QString* error)
@@ -332,8 +377,10 @@ bool MorvaVna::indicate(QString* error)
         return false;
     link_.write(indicateFrame());
     const QByteArray reply = link_.readExactly(1, kIndicateTimeoutMs, error);
-    if (reply.isEmpty())
+    if (reply.isEmpty()) {
+        owedBytes_.add(1); // it may still come
         return false;
+    }
     return reply[0] == kIndicateReply ||
            fail(error, "Unexpected reply to INDICATE. Is this a MorvaVNA / KestelVNA Orlo?");
 }
@@ -345,8 +392,10 @@ std::optional<quint32> MorvaVna::read(Opcode opcode, Register reg, QString* erro
     link_.discardInput();
     link_.write(frame(opcode, reg));
     const QByteArray reply = link_.readExactly(valueBytes(opcode), kReadTimeoutMs, error);
-    if (reply.size() < valueBytes(opcode))
+    if (reply.size() < valueBytes(opcode)) {
+        owedBytes_.add(valueBytes(opcode) - reply.size()); // the rest may still come
         return std::nullopt;
+    }
     return qFromLittleEndian<quint32>(reply.leftJustified(sizeof(quint32), '\0').constData());
 }
 
@@ -384,40 +433,72 @@ bool MorvaVna::program(const Grid& grid, QString* error)
     write(Opcode::Write1, Register::DataFifo, 0);
     QThread::msleep(kFifoResetSettleMs);
     if (!dropOwedReplies())
-        return fail(error, sweepCancelled() ? kSweepCancelledText : kNoDataText);
+        return fail(error, uncleanText());
     link_.discardInput();
     return true;
 }
 
 /// Waits for the replies that earlier reads still owe, which the device sends before it answers any later frame, and
 /// drops them. Bytes lost on the line or a FIFO that dried up leave less to come than is owed: the fence's answer,
-/// followed by a quiet line, ends the wait then. When the wait gives up, everything not yet seen stays owed, the
-/// fence's answer included, and the line is not clean.
+/// followed by a quiet line, ends the wait then. Where what is owed may hold any bytes, as a screen's pixels do, or its
+/// length is not known, only the answer where the count says that it belongs ends the wait, or an answer that the
+/// device's answer to frames sent after it proves to be the end. When the wait gives up, everything not yet seen stays
+/// owed, the fence's answer included, and the line is not clean.
 bool MorvaVna::dropOwedReplies() const
 {
-    const qint64 owed = owedBytes_.takeAll();
-    if (owed == 0)
+    const OwedBytes owed = owedBytes_.takeAll();
+    if (owed.isEmpty())
         return true;
-    const QByteArray fenceReply(kFenceFrames, kIndicateReply);
+    // The answers to everything sent here, and where they end.
+    QByteArray answers(kFenceFrames, kIndicateReply);
     link_.write(indicateFrame().repeated(kFenceFrames));
+    qint64 end = owed.bytes() + answers.size();
     QByteArray tail;
     qint64 received = 0;
     QElapsedTimer quiet;
     quiet.start();
     while (true) {
-        const qint64 missing = std::max(owed + fenceReply.size() - received, qint64(fenceReply.size()));
-        if (sweepCancelled() || quiet.hasExpired(link_.options().scaledMs(kLongestPauseMs)) || link_.portVanished()) {
+        const qint64 missing = std::max(end - received, qint64(answers.size()));
+        if (sweepCancelled() || quiet.hasExpired(link_.options().scaledMs(kLongestPauseMs)) || link_.portVanished() ||
+            received > end + kMostReplyBytes) {
             // Still on its way, for the next exchange to wait for.
-            owedBytes_.add(missing);
+            if (!owed.lengthKnown())
+                owedBytes_.addUnknown();
+            else if (owed.mayHoldAnyBytes())
+                owedBytes_.addAnyBytes(missing);
+            else
+                owedBytes_.add(missing);
             return false;
         }
-        const QByteArray bytes = link_.readExactly(int(std::min<qint64>(missing, kDrainBytes)), kFencePollMs);
+        const QByteArray bytes = link_.readExactly(
+            int(std::min<qint64>(owed.lengthKnown() ? missing : kDrainBytes, kDrainBytes)), kFencePollMs);
         received += bytes.size();
-        tail = (tail + bytes).right(fenceReply.size());
-        if (tail == fenceReply && (bytes.isEmpty() || received >= owed + fenceReply.size()))
+        tail = (tail + bytes).right(answers.size());
+        const bool answered = tail == answers;
+        if (answered && received == end && owed.lengthKnown())
             return true;
-        if (received > owed + kDrainBytes) // far more than was asked for: not the device's replies
-            return true;
+        if (!owed.mayHoldAnyBytes()) {
+            if (answered && (bytes.isEmpty() || received >= end))
+                return true;
+            if (received > owed.bytes() + kDrainBytes) // far more than was asked for: not the device's replies
+                return true;
+        } else if (answered && bytes.isEmpty()) {
+            // Out of place, or where a reply of unknown length may end: bytes may have been lost or gained, or the
+            // reply may have stopped right after bytes that look like the answer. The device answers frames sent
+            // now at once only in the first case.
+            const Fence proof = proofFor(identity_);
+            link_.write(proof.frames);
+            answers += proof.answer;
+            end += proof.answer.size();
+            const QByteArray reply = link_.readExactly(int(proof.answer.size()), kReadTimeoutMs);
+            received += reply.size();
+            tail = (tail + reply).right(answers.size());
+            if (reply == proof.answer)
+                return true;
+            if (!reply.isEmpty())
+                quiet.restart();
+            continue;
+        }
         if (!bytes.isEmpty())
             quiet.restart();
     }

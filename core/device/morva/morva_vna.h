@@ -20,6 +20,8 @@ public:
     static bool owesReplies(const QString& port);
     /// For a port that another family's device now answers on.
     static void forgetOwedReplies(const QString& port);
+    /// For a port that owes replies, when other frames that the device answers were sent to it.
+    static void addOwedReplies(const QString& port, qint64 bytes);
 
     bool open(const QString& port, QString* error) override;
     void close() override;
@@ -55,6 +57,8 @@ private:
     void resync();
     /// Whether the line carries nothing that was asked for earlier, after dropping what it still owed.
     bool lineClean(QString* error) const;
+    /// Why the line is not clean.
+    QString uncleanText() const;
     bool indicate(QString* error);
     std::optional<quint32> read(morva::Opcode opcode, morva::Register reg, QString* error = nullptr) const;
     void write(morva::Opcode opcode, morva::Register reg, quint64 value, QString* error = nullptr);

@@ -1,5 +1,6 @@
 // A MorvaVNA serves its frames in order, so the replies that a sweep asked for and did not wait out arrive after the
-// next sweep has begun. None of their points may end up in a later sweep.
+// next sweep has begun. None of their points may end up in a later sweep, and no register, screen or probe reply that
+// comes after its read gave up may be taken for a later reply.
 
 #include "core/device/device_factory.h"
 #include "core/device/morva/morva_vna.h"
@@ -7,10 +8,17 @@
 #include "tests/support/kestel_emulator.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/morva_emulator.h"
+#include "tests/support/printers.h"
 #include "tests/support/pty_host.h"
+#include "tests/support/wait.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -184,21 +192,335 @@ TEST_P(MorvaOwedReplies, APauseInsideAReplyLeavesNoPointInALaterSweep)
     EXPECT_LT(largestError(outcomes.last().points, device.measuredFor(outcomes.last().sweep, kPoints)), kExact);
 }
 
-TEST(MorvaOwedReplies, ARegisterReadAfterASweepThatLeftRepliesOwedReadsTheRegister)
+constexpr int kOwingSweepPoints = 201;
+
+/// Opens the device and sweeps it once. The sweep gives up on a pause and fills the points that it lacks; the rest of
+/// its replies are still on their way after it.
+void sweepLeavingRepliesOwed(MarkedDevice& device)
 {
-    // The first sweep gives up on the pause and fills the points that it lacks; the rest of its replies are still on
-    // their way when the registers are read.
-    constexpr int kPoints = 201;
-    MarkedDevice device;
     ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
     device.emulator.setLinePacing(64);
     device.emulator.setFaults({.pauseAtByte = 150 * 32, .pauseMs = 20000});
-    expectItsOwnPoints(device, sweepOnce(device.vna, device.emulator, 1, kPoints), kPoints, kPoints / 2);
+    expectItsOwnPoints(device, sweepOnce(device.vna, device.emulator, 1, kOwingSweepPoints), kOwingSweepPoints,
+                       kOwingSweepPoints / 2);
     ASSERT_TRUE(device.emulator.pausePending());
+}
+
+TEST(MorvaOwedReplies, ARegisterReadAfterASweepThatLeftRepliesOwedReadsTheRegister)
+{
+    constexpr int kPoints = kOwingSweepPoints;
+    MarkedDevice device;
+    ASSERT_NO_FATAL_FAILURE(sweepLeavingRepliesOwed(device));
     EXPECT_DOUBLE_EQ(device.vna.batteryVoltage(), MorvaModel().batteryMv / 1000.0);
     EXPECT_EQ(device.vna.serialNumber(), "0000002a-deadbeef-01020304");
     EXPECT_FALSE(device.emulator.pausePending());
     expectItsOwnPoints(device, sweepOnce(device.vna, device.emulator, 2, kPoints), kPoints);
+}
+
+constexpr auto kSerial = "0000002a-deadbeef-01020304";
+constexpr double kBatteryVolts = MorvaModel().batteryMv / 1000.0;
+/// How long the driver waits on a quiet line for the replies that the device still owes.
+constexpr int kLongestWaitMs = 12000;
+
+/// The bytes named by hex digits.
+QByteArray hex(const char* digits)
+{
+    return QByteArray::fromHex(digits);
+}
+
+/// Reads the battery and the serial number, in this order or the other. Each is the device's own, or none where
+/// `mayBeNone`.
+void expectOwnRegisters(VnaDevice& vna, bool mayBeNone, bool serialFirst = false)
+{
+    const auto battery = [&] {
+        const double volts = vna.batteryVoltage();
+        EXPECT_TRUE(volts == kBatteryVolts || (mayBeNone && volts == 0.0)) << "battery " << volts << " V";
+    };
+    const auto serial = [&] {
+        const QString serial = vna.serialNumber();
+        EXPECT_TRUE(serial == kSerial || (mayBeNone && serial.isEmpty())) << "serial " << serial.toStdString();
+    };
+    if (serialFirst)
+        serial();
+    battery();
+    if (!serialFirst)
+        serial();
+}
+
+/// Opens the device again through the factory, as the program does after a failure, as often as that fails with the
+/// driver's text for a device that has not sent what it owes, up to `mostFailures` times.
+std::unique_ptr<VnaDevice> reopen(const MarkedDevice& device, int mostFailures)
+{
+    for (int failures = 0; failures <= mostFailures; ++failures) {
+        QString error;
+        std::unique_ptr<VnaDevice> vna = openDevice(
+            device.host.portName(), &error, {.link = PtyHost::linkOptions(kRealTimeouts), .makeUsbTransport = {}});
+        if (vna) {
+            EXPECT_EQ(vna->kind(), DeviceKind::Morva);
+            EXPECT_EQ(vna->info().name, "MorvaVNA");
+            EXPECT_EQ(std::tie(vna->info().fwMajor, vna->info().fwMinor, vna->info().protocol),
+                      std::tuple(MorvaModel().firmwareMajor, MorvaModel().firmwareMinor, MorvaModel().protocol));
+            return vna;
+        }
+        static const QRegularExpression owed(
+            R"(^(no data from the device \(cable unplugged\?\)|the device has not finished an earlier reply)$)");
+        EXPECT_TRUE(owed.match(error).hasMatch()) << error.toStdString();
+    }
+    ADD_FAILURE() << "the device is not found again";
+    return nullptr;
+}
+
+/// The device's own points, all of them.
+void expectWholeSweep(MarkedDevice& device, VnaDevice& vna, int sweep)
+{
+    constexpr int kPoints = 101;
+    const Outcome outcome = sweepOnce(vna, device.emulator, sweep, kPoints);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_LT(largestError(outcome.points, device.measuredFor(sweep, kPoints)), kExact);
+}
+
+/// A register or INDICATE reply in which the device stops for longer than a read waits, or than the driver waits for
+/// what it owes.
+struct LateReply
+{
+    const char* name;
+    const char* frame; ///< the start of the frame whose reply pauses, in hex
+    qint64 atByte;
+    int pauseMs;
+    bool reopenFirst = false; ///< the program opens the device again right after the read that gave up
+
+    friend void PrintTo(const LateReply& late, std::ostream* out) { *out << late.name; }
+};
+
+class MorvaLateRegisterReply : public testing::TestWithParam<LateReply>
+{
+};
+INSTANTIATE_TEST_SUITE_P(
+    Replies, MorvaLateRegisterReply,
+    testing::Values(
+        LateReply{"FirstSerialWord2500ms", "12d0", 0, 2500}, LateReply{"FirstSerialWord5s", "12d0", 0, 5000},
+        LateReply{"SecondSerialWord2500ms", "12d4", 0, 2500}, LateReply{"SecondSerialWord5s", "12d4", 0, 5000},
+        LateReply{"LastSerialWord2500ms", "12d8", 0, 2500}, LateReply{"LastSerialWord5s", "12d8", 0, 5000},
+        LateReply{"Battery2500ms", "115c", 0, 2500}, LateReply{"Battery5s", "115c", 0, 5000},
+        // Beyond the cases above: inside a word, the takeover's INDICATE, with the
+        // reopen before any other read, and longer than the driver waits for what
+        // it owes.
+        LateReply{"InsideTheSecondSerialWord2500ms", "12d4", 2, 2500},
+        LateReply{"InsideTheSecondSerialWord5s", "12d4", 2, 5000}, LateReply{"InsideTheBattery5s", "115c", 1, 5000},
+        LateReply{"TakeoverIndicate2500ms", "0d", 0, 2500}, LateReply{"TakeoverIndicate5s", "0d", 0, 5000},
+        LateReply{"Battery2500msThenReopened", "115c", 0, 2500, true},
+        LateReply{"Battery5sThenReopened", "115c", 0, 5000, true},
+        LateReply{"LastSerialWord5sThenReopened", "12d8", 0, 5000, true},
+        LateReply{"SecondSerialWord20s", "12d4", 0, 20000},
+        LateReply{"InsideTheBattery20sThenReopened", "115c", 1, 20000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(MorvaLateRegisterReply, NoLaterExchangeTakesItForItsOwn)
+{
+    const LateReply& late = GetParam();
+    const bool withinTheWait = late.pauseMs < kLongestWaitMs;
+    MarkedDevice device;
+    ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
+    device.emulator.setFaults({.pausedReplyTo = hex(late.frame), .replyPauses = {{late.atByte, late.pauseMs}}});
+    // The exchange that gives up on it, then the other register first, since the same register's late reply would be
+    // right by chance.
+    const bool battery = hex(late.frame).startsWith(hex("115c"));
+    if (hex(late.frame) == hex("0d")) {
+        // The takeover that the program asks for before each request.
+        device.vna.resume();
+        device.vna.pause();
+    } else if (battery) {
+        const double volts = device.vna.batteryVoltage();
+        EXPECT_TRUE(volts == kBatteryVolts || volts == 0.0) << "battery " << volts << " V";
+    } else {
+        const QString serial = device.vna.serialNumber();
+        EXPECT_TRUE(serial == kSerial || serial.isEmpty()) << "serial " << serial.toStdString();
+    }
+
+    std::unique_ptr<VnaDevice> reopened;
+    if (late.reopenFirst) {
+        device.vna.close();
+        reopened = reopen(device, withinTheWait ? 0 : 1);
+        ASSERT_NE(reopened, nullptr);
+    }
+    VnaDevice& vna = reopened ? *reopened : device.vna;
+    expectOwnRegisters(vna, !withinTheWait, battery);
+    expectOwnRegisters(vna, false);
+    if (!late.reopenFirst) {
+        device.vna.close();
+        reopened = reopen(device, 0);
+        ASSERT_NE(reopened, nullptr);
+    }
+    EXPECT_FALSE(device.emulator.pausePending());
+    expectWholeSweep(device, *reopened, 1);
+}
+
+/// An INDICATE or identity reply at opening in which the device stops for longer than the driver waits.
+class MorvaLateReplyAtOpening : public testing::TestWithParam<LateReply>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Replies, MorvaLateReplyAtOpening,
+                         testing::Values(LateReply{"Indicate2500ms", "0d", 0, 2500},
+                                         LateReply{"Indicate5s", "0d", 0, 5000},
+                                         LateReply{"Variant2500ms", "10f0", 0, 2500},
+                                         LateReply{"FirmwareMinor5s", "10f4", 0, 5000},
+                                         LateReply{"HardwareRevision20s", "10f2", 0, 20000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(MorvaLateReplyAtOpening, TheDeviceIsFoundAgain)
+{
+    const LateReply& late = GetParam();
+    MarkedDevice device;
+    device.emulator.setFaults({.pausedReplyTo = hex(late.frame), .replyPauses = {{late.atByte, late.pauseMs}}});
+    QString error;
+    if (device.vna.open(device.host.portName(), &error)) {
+        // Only a thread woken late could have taken the reply in time.
+        EXPECT_EQ(device.vna.info().name, "MorvaVNA");
+    } else {
+        EXPECT_EQ(error, "Timeout: received 0 of 1 bytes");
+    }
+    device.vna.close();
+    const std::unique_ptr<VnaDevice> reopened = reopen(device, late.pauseMs < kLongestWaitMs ? 0 : 1);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FALSE(device.emulator.pausePending());
+    expectOwnRegisters(*reopened, false);
+    expectWholeSweep(device, *reopened, 1);
+}
+
+/// How many bytes wait on the terminal for the program to read them. None are read.
+int bytesWaiting(const QString& port)
+{
+    const int terminal = ::open(QFile::encodeName(port).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int count = 0;
+    if (terminal >= 0) {
+        ioctl(terminal, FIONREAD, &count);
+        ::close(terminal);
+    }
+    return count;
+}
+
+TEST(MorvaOwedReplies, AProbeAnswerThatComesAfterTheProbesGaveUpIsNotTakenForTheNextOne)
+{
+    // The device answers the probe's INDICATE, and the line ending of the console's question, once both probes have
+    // given up and the port is closed. The answers wait on the line for the next attempt to open the device.
+    MarkedDevice device;
+    device.emulator.setFaults({.pausedReplyTo = hex("0d"), .replyPauses = {{0, 5000}}});
+    QString error;
+    EXPECT_EQ(openDevice(device.host.portName(), &error,
+                         {.link = PtyHost::linkOptions(kRealTimeouts), .makeUsbTransport = {}}),
+              nullptr);
+    EXPECT_EQ(error, "Unrecognised device on " + device.host.portName() + '.');
+    ASSERT_TRUE(waitUntil([&] { return bytesWaiting(device.host.portName()) == 2; }));
+    const std::unique_ptr<VnaDevice> vna = reopen(device, 0);
+    ASSERT_NE(vna, nullptr);
+    expectOwnRegisters(*vna, false);
+}
+
+constexpr qint64 kScreenHeader = 5;
+constexpr int kScreenPixels = MorvaEmulator::kScreenWidth * MorvaEmulator::kScreenHeight;
+
+/// The emulator's own screen, as the driver converts it.
+QByteArray emulatorsScreen()
+{
+    return hex("0000ff") + hex("ff0000").repeated(kScreenPixels - 1);
+}
+
+/// The screen that the emulator sends, with the four bytes that answer the driver's fence in place of two red pixels
+/// at byte `at` of the pixels.
+QByteArray screenWithFenceAnswerAt(qint64 at)
+{
+    QByteArray pixels = hex("001F") + hex("F800").repeated(kScreenPixels - 1);
+    pixels.replace(at, 4, "2222");
+    return hex("4001 f000 10") + pixels;
+}
+
+/// A screen reply that the capture gives up on, or cannot take. `screen`: what the device sends, empty for its own.
+struct LateScreen
+{
+    const char* name;
+    QList<ReplyPause> pauses;
+    QByteArray screen = {};
+    int bytesPerMs = 0;
+
+    friend void PrintTo(const LateScreen& late, std::ostream* out) { *out << late.name; }
+};
+
+class MorvaLateScreen : public testing::TestWithParam<LateScreen>
+{
+};
+INSTANTIATE_TEST_SUITE_P(
+    Replies, MorvaLateScreen,
+    testing::Values(
+        // Longer than the capture waits: it gives up.
+        LateScreen{"HeaderCutShort", {{2, 20000}}}, LateScreen{"HeaderCutShortOnAUsbLink", {{2, 20000}}, {}, 64},
+        LateScreen{"PixelsCutShort", {{kScreenHeader + 1000, 20000}}},
+        // Then the pixels that it still owes hold the fence's answer, and the device stops right after them.
+        LateScreen{"PixelsCutShortThenLikeTheFencesAnswer",
+                   {{kScreenHeader + 1000, 20000}, {kScreenHeader + 2000, 3000}},
+                   screenWithFenceAnswerAt(1996)},
+        LateScreen{"HeaderCutShortThenPixelsLikeTheFencesAnswer",
+                   {{2, 20000}, {kScreenHeader + 2000, 3000}},
+                   screenWithFenceAnswerAt(1996)},
+        // A header that the capture refuses, with pixels after it.
+        LateScreen{"AnOtherPixelFormat", {}, hex("4001 f000 18") + hex("00ff00").repeated(kScreenPixels), 64}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(MorvaLateScreen, NoLaterExchangeTakesItsPixels)
+{
+    const LateScreen& late = GetParam();
+    MarkedDevice device;
+    ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
+    device.emulator.setLinePacing(late.bytesPerMs);
+    device.emulator.setFaults({.screen = late.screen, .pausedReplyTo = hex("20ee"), .replyPauses = late.pauses});
+    Screenshot shot;
+    QString error;
+    EXPECT_FALSE(device.vna.screenshot(&shot, &error));
+    static const QRegularExpression failure(
+        R"(^(Timeout: received \d+ of (5|153600) bytes|Unsupported screenshot pixel format: 24 bits)$)");
+    EXPECT_TRUE(failure.match(error).hasMatch()) << error.toStdString();
+
+    expectOwnRegisters(device.vna, false);
+    device.vna.close();
+    const std::unique_ptr<VnaDevice> reopened = reopen(device, 0);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FALSE(device.emulator.pausePending());
+    expectWholeSweep(device, *reopened, 1);
+    device.emulator.setFaults({});
+    ASSERT_TRUE(reopened->screenshot(&shot, &error)) << error.toStdString();
+    EXPECT_TRUE(shot.rgb == emulatorsScreen());
+}
+
+TEST(MorvaOwedReplies, AScreenCaptureAfterASweepThatLeftRepliesOwedShowsTheScreen)
+{
+    MarkedDevice device;
+    ASSERT_NO_FATAL_FAILURE(sweepLeavingRepliesOwed(device));
+    Screenshot shot;
+    QString error;
+    EXPECT_TRUE(device.vna.screenshot(&shot, &error)) << error.toStdString();
+    EXPECT_EQ(std::tie(shot.width, shot.height), std::tuple(MorvaEmulator::kScreenWidth, MorvaEmulator::kScreenHeight));
+    EXPECT_TRUE(shot.rgb == emulatorsScreen());
+    EXPECT_FALSE(device.emulator.pausePending());
+    expectItsOwnPoints(device, sweepOnce(device.vna, device.emulator, 2, kOwingSweepPoints), kOwingSweepPoints);
+}
+
+TEST(MorvaOwedReplies, AScreenOfUnknownSizeStillOnItsWayFailsTheNextExchangeWithAClearText)
+{
+    // Longer than the capture and then the wait for what it owes: the header is cut short, so its size is not known.
+    MarkedDevice device;
+    ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
+    device.emulator.setFaults({.pausedReplyTo = hex("20ee"), .replyPauses = {{2, 30000}}});
+    Screenshot shot;
+    QString error;
+    EXPECT_FALSE(device.vna.screenshot(&shot, &error));
+    EXPECT_EQ(error, "Timeout: received 2 of 5 bytes");
+    EXPECT_FALSE(device.vna.screenshot(&shot, &error));
+    EXPECT_EQ(error, "the device has not finished an earlier reply");
+
+    expectOwnRegisters(device.vna, false);
+    EXPECT_FALSE(device.emulator.pausePending());
+    ASSERT_TRUE(device.vna.screenshot(&shot, &error)) << error.toStdString();
+    EXPECT_TRUE(shot.rgb == emulatorsScreen());
+    expectWholeSweep(device, device.vna, 1);
 }
 
 /// A pause longer than the driver waits for the replies that it owes: the sweep fails, and the program, which takes
