@@ -4,9 +4,11 @@
 #include <QByteArray>
 #include <QList>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <sys/prctl.h>
@@ -45,12 +47,26 @@ public:
     {
         if (output_)
             std::fclose(output_);
-        if (pid_ > 0) {
+        if (pid_ > 0)
+            stop();
+    }
+    /// A server that is busy when the signal comes may miss it, so it is sent again until the server has gone, and
+    /// after some seconds it is killed.
+    void stop()
+    {
+        constexpr int kTermRounds = 50;
+        constexpr auto kRound = std::chrono::milliseconds(100);
+        for (int round = 0; round < kTermRounds; ++round) {
             kill(pid_, SIGTERM);
             kill(pid_, SIGCONT); // a stopped process would take the signal only once continued
-            waitpid(pid_, nullptr, 0);
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_)
+                return;
+            std::this_thread::sleep_for(kRound);
         }
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
     }
+
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
