@@ -47,6 +47,8 @@ constexpr double kNoiseChangeMargin = 3.0;
 // How many times its move noise alone may turn a reading: more rarely than once in a hundred sweeps, also for noise
 // that is correlated along the sweep as far as it goes.
 constexpr double kMaxTurns = 6.0;
+// How far the estimate of a drift may stray, in noise powers of a point.
+constexpr double kDriftNoise = 0.5;
 // A steady move repeats itself from one sweep to the next within this share of it; a relay settles faster.
 constexpr double kSteadyShare = 0.05;
 
@@ -309,9 +311,11 @@ bool sweepsMoveSteadily(const Sweep& first, const Sweep& second, const Sweep& th
         }
     }
     // What the move carries beyond the noise, which gives y1 as much power as y2, is the drift of two sweeps. Its
-    // estimate strays by about the noise power of a point, for noise that is correlated along the whole sweep.
+    // estimate strays by up to half the noise power of a point, for noise that is correlated along the whole sweep;
+    // a relay that closes steadily moves further.
     const auto points = double(third.size());
-    if (std::max(moves - turns, 0.0) / 2.0 > (kChangeThreshold * kChangeThreshold + turns / points) * points)
+    if (std::max(moves - turns, 0.0) / 2.0 >
+        (kChangeThreshold * kChangeThreshold + kDriftNoise * turns / points) * points)
         return false;
     if (moves <= kResolution * kResolution * double(third.size()))
         return turns <= kResolution * kResolution * double(third.size());
