@@ -116,7 +116,7 @@ int MorvaEmulator::sweepsBegun() const
 bool MorvaEmulator::pausePending() const
 {
     const auto guard = lock();
-    return faults_.pauseAtByte != MorvaFaults::kNever || !faults_.pausedReplyTo.isEmpty() || !held_.isEmpty();
+    return faults_.pauseAtByte != MorvaFaults::kNever || !faults_.pausedReplyTo.isEmpty() || !replyOut();
 }
 
 bool MorvaEmulator::bytesFaultPending() const
@@ -158,7 +158,7 @@ QByteArray MorvaEmulator::produce()
 QByteArray MorvaEmulator::serve()
 {
     QByteArray reply = fifoBytes() + releaseHeld();
-    while (held_.isEmpty() && !serving() && !input_.isEmpty() && input_.size() >= frameLength(input_)) {
+    while (replyOut() && !serving() && !input_.isEmpty() && input_.size() >= frameLength(input_)) {
         const QByteArray frame = input_.first(frameLength(input_));
         input_.remove(0, frame.size());
         reply += replyTo(frame, execute(frame));
@@ -182,9 +182,10 @@ QByteArray MorvaEmulator::replyTo(const QByteArray& frame, const QByteArray& rep
 QByteArray MorvaEmulator::releaseHeld()
 {
     QByteArray bytes;
-    while (!held_.isEmpty()) {
-        if (heldPauses_.isEmpty() || heldPauses_.front().atByte >= heldSent_ + held_.size()) {
+    while (!replyOut()) {
+        if (heldPauses_.isEmpty() || heldPauses_.front().atByte > heldSent_ + held_.size()) {
             bytes += std::exchange(held_, {});
+            heldPauses_.clear();
             break;
         }
         if (const qint64 before = heldPauses_.front().atByte - heldSent_; before > 0) {
@@ -200,6 +201,11 @@ QByteArray MorvaEmulator::releaseHeld()
         heldPauses_.removeFirst();
     }
     return bytes;
+}
+
+bool MorvaEmulator::replyOut() const
+{
+    return held_.isEmpty() && heldPauses_.isEmpty();
 }
 
 /// Whether a FIFO read is still being served. A FIFO that has dried up or stalls gives up on it.

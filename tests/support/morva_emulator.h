@@ -27,7 +27,7 @@ struct MorvaModel
 /// Where the device stops inside one reply, and for how long.
 struct ReplyPause
 {
-    qint64 atByte = 0; ///< of the reply, at least 0 and short of its end
+    qint64 atByte = 0; ///< of the reply, from 0 to its end: a pause after its last byte holds back the replies after it
     int ms = 0;
 };
 
@@ -113,6 +113,8 @@ private:
     QByteArray replyTo(const QByteArray& frame, const QByteArray& reply);
     /// What leaves now of a reply held back by a pause.
     QByteArray releaseHeld();
+    /// Whether the reply that pauses has gone out, to its last pause.
+    bool replyOut() const;
     QByteArray fifoBytes();
     /// How many more of the sweep's bytes may leave now, as far as the pause goes.
     qint64 pauseAllows();

@@ -127,6 +127,8 @@ struct Identity
     int hardwareRevision = 0;
     int firmwareMajor = 0;
     int firmwareMinor = 0;
+
+    bool operator==(const Identity&) const = default;
 };
 
 VnaInfo describe(const Identity& identity);

@@ -439,11 +439,10 @@ bool MorvaVna::program(const Grid& grid, QString* error)
 }
 
 /// Waits for the replies that earlier reads still owe, which the device sends before it answers any later frame, and
-/// drops them. Bytes lost on the line or a FIFO that dried up leave less to come than is owed: the fence's answer,
-/// followed by a quiet line, ends the wait then. Where what is owed may hold any bytes, as a screen's pixels do, or its
-/// length is not known, only the answer where the count says that it belongs ends the wait, or an answer that the
-/// device's answer to frames sent after it proves to be the end. When the wait gives up, everything not yet seen stays
-/// owed, the fence's answer included, and the line is not clean.
+/// drops them. Only the answer where the count says that it belongs ends the wait, or an answer that the device's
+/// answer to frames sent after it proves to be the end: bytes lost on the line or a FIFO that dried up leave less to
+/// come than is owed, and any reply may stop right after bytes that look like the answer. When the wait gives up,
+/// everything not yet seen stays owed, the fence's answer included, and the line is not clean.
 bool MorvaVna::dropOwedReplies() const
 {
     const OwedBytes owed = owedBytes_.takeAll();
@@ -455,6 +454,9 @@ bool MorvaVna::dropOwedReplies() const
     qint64 end = owed.bytes() + answers.size();
     QByteArray tail;
     qint64 received = 0;
+    // The proof needs the device's identity: a debt left by a driver that never read it can only end at the fence's
+    // answer followed by a quiet line.
+    const bool provable = identity_ != Identity{};
     QElapsedTimer quiet;
     quiet.start();
     while (true) {
@@ -478,14 +480,15 @@ bool MorvaVna::dropOwedReplies() const
         if (answered && received == end && owed.lengthKnown())
             return true;
         if (!owed.mayHoldAnyBytes()) {
-            if (answered && (bytes.isEmpty() || received >= end))
+            if (answered && (received > end || (bytes.isEmpty() && !provable)))
                 return true;
             if (received > owed.bytes() + kDrainBytes) // far more than was asked for: not the device's replies
                 return true;
-        } else if (answered && bytes.isEmpty()) {
+        }
+        if (answered && bytes.isEmpty()) {
             // Out of place, or where a reply of unknown length may end: bytes may have been lost or gained, or the
-            // reply may have stopped right after bytes that look like the answer. The device answers frames sent
-            // now at once only in the first case.
+            // reply may have stopped right after bytes that look like the answer, as a record or a register's value
+            // may end. The device answers frames sent now at once only in the first case.
             const Fence proof = proofFor(identity_);
             link_.write(proof.frames);
             answers += proof.answer;

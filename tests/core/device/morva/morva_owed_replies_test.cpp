@@ -33,8 +33,8 @@ constexpr double kStepHz = 1e7;
 
 struct MarkedDevice
 {
-    MarkedDevice()
-        : emulator(rig)
+    explicit MarkedDevice(const MorvaModel& model = {})
+        : emulator(rig, model)
         , vna(PtyHost::linkOptions(kRealTimeouts))
     {
         rig.setErrorBox(typicalErrors);
@@ -353,6 +353,35 @@ TEST_P(MorvaLateRegisterReply, NoLaterExchangeTakesItForItsOwn)
     }
     EXPECT_FALSE(device.emulator.pausePending());
     expectWholeSweep(device, *reopened, 1);
+}
+
+TEST(MorvaOwedReplies, AReplyThatStopsRightAfterBytesLikeTheFencesAnswerIsWaitedFor)
+{
+    // The last word of this device's serial number reads as four answers to INDICATE. Its reply comes after the read
+    // gave up on it, and the device stops right after it, before it answers the frames that the next exchange sends
+    // to find where what it owes ends: a quiet line there proves nothing.
+    MorvaModel model;
+    model.serial[2] = 0x32323232;
+    const QString serial = "0000002a-deadbeef-32323232";
+    const double volts = model.batteryMv / 1000.0;
+    for (const int afterMs : {500, 3000, 20000}) {
+        SCOPED_TRACE(afterMs);
+        MarkedDevice device(model);
+        ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
+        device.emulator.setFaults({.pausedReplyTo = hex("12d8"), .replyPauses = {{0, 2500}, {4, afterMs}}});
+        EXPECT_EQ(device.vna.serialNumber(), "");
+        const double battery = device.vna.batteryVoltage();
+        EXPECT_TRUE(battery == volts || battery == 0.0) << "battery " << battery << " V";
+        const QString again = device.vna.serialNumber();
+        EXPECT_TRUE(again == serial || again.isEmpty()) << again.toStdString();
+        EXPECT_DOUBLE_EQ(device.vna.batteryVoltage(), volts);
+        EXPECT_EQ(device.vna.serialNumber(), serial);
+        EXPECT_FALSE(device.emulator.pausePending());
+        device.vna.close();
+        const std::unique_ptr<VnaDevice> reopened = reopen(device, 0);
+        ASSERT_NE(reopened, nullptr);
+        expectWholeSweep(device, *reopened, 1);
+    }
 }
 
 /// An INDICATE or identity reply at opening in which the device stops for longer than the driver waits.
