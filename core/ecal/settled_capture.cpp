@@ -38,9 +38,11 @@ constexpr double kMaxCorrelation = 0.8;
 // Noise correlated from point to point is partly explained by a change through two delays; the pair of sweeps reads its
 // power off what is left, and counts on at least this share of it.
 constexpr double kLeastUnexplainedShare = 1e-4;
-// From this many points on, a sweep tells the noise's colour; with fewer, what a change through two delays leaves is
-// too close to the noise to take a share of it for noise.
-constexpr qsizetype kColourPoints = 101;
+// From this many unexplained values on, 101 points, the noise with what its colour gives back is bounded as the
+// sweep's own values are. A shorter sweep learns the colour's power from so few values that it may stray high, and a
+// relay's last step may hide in a few points: there it is bounded as tightly as on a sweep of 201 points.
+constexpr qsizetype kLongRows = 99;
+constexpr qsizetype kShortColourRows = 199;
 // How far the change between two sweeps of the standard before and of this one may stray from that between two of
 // this one alone, both made of noise whose colour gives the median over the points as few as a handful of values.
 constexpr double kNoiseChangeMargin = 3.0;
@@ -184,24 +186,30 @@ double powerBound(qsizetype rows)
 bool noiseExplains(const QList<Complex>& change, double unexplainedShare, double colourPower, int& pastNoise)
 {
     // What the fit explains of correlated noise is given back, but no more than the noise had before: a change as
-    // smooth as the noise passes for noise only while it is no larger.
-    NoisePowers noise = noisePowers(change);
-    for (double& power : noise.ofPoint)
-        power += std::min(power * (1.0 / unexplainedShare - 1.0), colourPower);
+    // smooth as the noise passes for noise only while it is no larger. Either reading of the noise may explain the
+    // change: what it leaves unexplained, within the bounds that its few values need on a short sweep, or that with
+    // what the colour gives back, within bounds no wider than a long sweep's.
+    const NoisePowers noise = noisePowers(change);
+    const qsizetype rows = change.size() - 2;
     const double pointScale = pointBound(noise.rows);
+    const double colourPointScale = pointBound(rows < kLongRows ? kShortColourRows : noise.rows);
+    const double powerScale = powerBound(rows);
+    const double colourPowerScale = powerBound(rows < kLongRows ? kShortColourRows : rows);
     double total = 0.0;
     double expected = 0.0;
     qsizetype finite = 0;
     for (qsizetype i = 0; i < change.size(); ++i) {
         if (!isFinite(change[i]))
             continue; // a point that no sweep can read tells nothing
-        pastNoise += std::abs(change[i]) > std::max(std::sqrt(pointScale * noise.ofPoint[i]), kResolution);
+        const double unexplained = noise.ofPoint[i];
+        const double coloured = unexplained + std::min(unexplained * (1.0 / unexplainedShare - 1.0), colourPower);
+        const double reach = std::max(pointScale * unexplained, colourPointScale * coloured);
+        pastNoise += std::abs(change[i]) > std::max(std::sqrt(reach), kResolution);
         total += std::norm(change[i]);
-        expected += noise.ofPoint[i];
+        expected += std::max(powerScale * unexplained, colourPowerScale * coloured);
         ++finite;
     }
-    return finite == 0 ||
-           total <= std::max(powerBound(change.size() - 2) * expected, double(finite) * kResolution * kResolution);
+    return finite == 0 || total <= std::max(expected, double(finite) * kResolution * kResolution);
 }
 
 /// How rough a change is from point to point, on the scale of its second difference along the points, which a smooth
@@ -329,7 +337,7 @@ bool sweepsMoveSteadily(const Sweep& first, const Sweep& second, const Sweep& th
 
 NoiseColour noiseColourOf(const Sweep& first, const Sweep& second, const Sweep& third)
 {
-    if (first.size() != second.size() || second.size() != third.size() || third.size() < kColourPoints)
+    if (first.size() != second.size() || second.size() != third.size() || third.size() < kShapePoints)
         return {};
     // What the second move did not repeat of the first is noise alone, drift or no drift (see `sweepsMoveSteadily`),
     // once the part of it that follows the move, as a relay's last steps would, is taken out. Its difference carries

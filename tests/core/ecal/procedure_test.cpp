@@ -492,6 +492,43 @@ TEST_P(EcalRunUnderCorrelatedNoise, IsNeitherRefusedNorWarnedAndTakesAtMostThree
 INSTANTIATE_TEST_SUITE_P(Points, EcalRunUnderCorrelatedNoise, testing::Values(11, 101, 1001),
                          [](const auto& points) { return "At" + std::to_string(points.param); });
 
+TEST(EcalRun, ARandomWalkAlongAShortSweepCostsAtMostThreeSweepsAStandard)
+{
+    // Two sweeps of a few points show too little of a walk's power to tell it from a relay's last step, and a third
+    // sweep may still take a walk for a drift or a turn: only the colour that one standard shows lets a later one
+    // agree over two sweeps.
+    const struct
+    {
+        double startHz;
+        double stopHz;
+    } bands[] = {{100e3, 30e6}, {10e6, 500e6}, {50e6, 3050e6}, {1e9, 6e9}};
+    unsigned seed = 7000;
+    HealthyRuns runs;
+    for (const int points : {11, 21, 51, 71}) {
+        for (const auto& band : bands) {
+            for (const double sigma : {1e-3, 1e-2}) {
+                for (const double drift : {0.0, 3e-2}) {
+                    for (const bool twoPort : {false, true}) {
+                        const TraceNoise::Model noise{sigma, TraceNoise::Colour::RandomWalk, points};
+                        RunBench bench(twoPort);
+                        bench.emulator.setRows(0, 6e9, 1201);
+                        bench.sweepOver(band.startHz, band.stopHz, points);
+                        bench.addNoise(noise, ++seed);
+                        bench.driftPerSecond = drift;
+                        runs.run(bench, QString("%1 points, %2 to %3 MHz, %4")
+                                            .arg(points)
+                                            .arg(band.startHz / 1e6)
+                                            .arg(band.stopHz / 1e6)
+                                            .arg(describe(noise, drift, twoPort)));
+                    }
+                }
+            }
+        }
+    }
+    RecordProperty("sweepsPerStandard", QString::number(runs.perStandard(), 'f', 3).toStdString());
+    EXPECT_LE(runs.perStandard(), 3.0);
+}
+
 TEST(EcalRun, NoiseThatGrowsWithTheReadingCostsFewSweepsOverManyPoints)
 {
     // The noise of a reflection is ten times that of the LOAD, and along a sweep it follows the reading.
