@@ -38,8 +38,9 @@ bool systemHoldsOutput(const QSerialPort& port)
 QStringList systemPortNames()
 {
     QStringList names;
+    // A port may be opened by its name or by its path.
     for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
-        names.append(port.portName());
+        names << port.portName() << port.systemLocation();
     return names;
 }
 
@@ -164,11 +165,23 @@ QByteArray SerialLink::readUntil(const QByteArray& terminator, int timeoutMs, QS
 bool SerialLink::portVanished()
 {
     updateLostFromError();
-    if (!lost_ && emptyReads_ > kEmptyReadsTolerated && !portName_.isEmpty() && mayListPorts()) {
-        const QStringList present = options_.listSerialPorts ? options_.listSerialPorts() : systemPortNames();
-        lost_ = !present.contains(portName_, Qt::CaseInsensitive);
-    }
+    if (!lost_ && emptyReads_ > kEmptyReadsTolerated && !portName_.isEmpty() && mayListPorts())
+        lost_ = !portListed();
     return lost_;
+}
+
+bool SerialLink::portGone()
+{
+    updateLostFromError();
+    if (!lost_ && !portName_.isEmpty())
+        lost_ = !portListed();
+    return lost_;
+}
+
+bool SerialLink::portListed() const
+{
+    const QStringList present = options_.listSerialPorts ? options_.listSerialPorts() : systemPortNames();
+    return present.contains(portName_, Qt::CaseInsensitive);
 }
 
 /// Appends to `rx_` what the port holds, waiting for it if need be. False when nothing came.

@@ -46,11 +46,14 @@ public:
 
     /// Whether the device has been unplugged: the port said so, or it has gone quiet and is no longer listed.
     bool portVanished();
+    /// The same, asking the system now. It takes a while.
+    bool portGone();
 
 private:
     bool receiveMore(const QDeadlineTimer& deadline);
     QByteArray take(qsizetype count);
     void updateLostFromError();
+    bool portListed() const;
     void countRead(qsizetype bytes);
 
     LinkOptions options_;

@@ -27,6 +27,11 @@ QStringList pluggedPorts;
 } // namespace
 
 PtyHost::PtyHost(Emulator& emulator)
+    : PtyHost(emulator, {})
+{
+}
+
+PtyHost::PtyHost(Emulator& emulator, const QString& portName)
     : emulator_(emulator)
     , master_(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
 {
@@ -36,9 +41,9 @@ PtyHost::PtyHost(Emulator& emulator)
 
     // The system gives a terminal's number to the next process as soon as it is unplugged, while Qt's lock file for
     // that name may live on. A link of our own names this terminal and no other.
-    portName_ = folder_.filePath("tty");
+    portName_ = portName.isEmpty() ? folder_.filePath("tty") : portName;
     if (!folder_.isValid() || !QFile::link(QString::fromLatin1(path.data()), portName_))
-        qFatal("Cannot link to the pseudo-terminal in %s", qPrintable(folder_.path()));
+        qFatal("Cannot link to the pseudo-terminal at %s", qPrintable(portName_));
 
     // Holding the far end open keeps the terminal alive, and raw, while the program closes and reopens the port.
     slave_ = open(path.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -64,6 +69,7 @@ void PtyHost::unplug()
     thread_.join();
     const std::lock_guard guard(pluggedMutex);
     pluggedPorts.removeOne(portName_);
+    QFile::remove(portName_);
     folder_.remove();
     close(slave_);
     close(master_);

@@ -16,6 +16,9 @@ class PtyHost
 {
 public:
     explicit PtyHost(Emulator& emulator);
+    /// Serves at `portName`, where a host that has been unplugged may have served before: another device plugged in
+    /// on the same port. The folder must outlive the host.
+    PtyHost(Emulator& emulator, const QString& portName);
     ~PtyHost();
     Q_DISABLE_COPY_MOVE(PtyHost)
 

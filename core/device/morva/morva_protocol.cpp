@@ -108,16 +108,22 @@ Complex waveAt(const char* bytes)
     return {double(qFromLittleEndian<qint32>(bytes)), double(qFromLittleEndian<qint32>(bytes + 4))};
 }
 
+/// The identity registers, and the fields that hold their values.
+constexpr std::array<std::pair<Register, int Identity::*>, 5> kIdentityFields{{
+    {Register::Variant, &Identity::variant},
+    {Register::Protocol, &Identity::protocol},
+    {Register::HardwareRevision, &Identity::hardwareRevision},
+    {Register::FirmwareMajor, &Identity::firmwareMajor},
+    {Register::FirmwareMinor, &Identity::firmwareMinor},
+}};
+
 /// The identity registers with their values.
 std::array<std::pair<Register, int>, 5> identityRegisters(const Identity& identity)
 {
-    return {{
-        {Register::Variant, identity.variant},
-        {Register::Protocol, identity.protocol},
-        {Register::HardwareRevision, identity.hardwareRevision},
-        {Register::FirmwareMajor, identity.firmwareMajor},
-        {Register::FirmwareMinor, identity.firmwareMinor},
-    }};
+    std::array<std::pair<Register, int>, 5> registers;
+    std::ranges::transform(kIdentityFields, registers.begin(),
+                           [&](const auto& entry) { return std::pair(entry.first, identity.*entry.second); });
+    return registers;
 }
 
 } // namespace
@@ -165,13 +171,28 @@ Fence fenceFor(const Identity& identity)
 
 Fence proofFor(const Identity& identity)
 {
-    Fence proof;
+    Fence proof{indicateFrame(), QByteArray(1, kIndicateReply)};
     for (const auto& [reg, value] : identityRegisters(identity)) {
         proof.frames += indicateFrame() + frame(Opcode::Read1, reg);
         proof.answer += kIndicateReply;
         proof.answer += char(quint8(value));
     }
     return proof;
+}
+
+std::optional<Identity> identityInProof(const QByteArray& reply)
+{
+    if (reply.size() != 1 + 2 * qsizetype(kIdentityFields.size()) || reply.count(kIndicateReply) == reply.size())
+        return std::nullopt;
+    if (reply[0] != kIndicateReply)
+        return std::nullopt;
+    Identity identity;
+    for (qsizetype i = 0; i < qsizetype(kIdentityFields.size()); ++i) {
+        if (reply[1 + 2 * i] != kIndicateReply)
+            return std::nullopt;
+        identity.*kIdentityFields[i].second = quint8(reply[2 + 2 * i]);
+    }
+    return identity;
 }
 
 QByteArray frame(Opcode opcode, Register reg, quint64 value)

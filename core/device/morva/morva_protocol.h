@@ -144,8 +144,12 @@ struct Fence
 
 Fence fenceFor(const Identity& identity);
 /// Frames whose answer, when it comes right after a fence's, shows that the fence's answer was not part of a reply
-/// still on its way: an INDICATE before the read of each identity register.
+/// still on its way: an INDICATE, then an INDICATE before the read of each identity register. The two INDICATE answers
+/// in a row tell it from bytes that repeat every two, as a screen of one colour does.
 Fence proofFor(const Identity& identity);
+/// The identity that a reply in the form of `proofFor`'s answer shows, of whichever device. None where the reply has
+/// another form, or holds INDICATE answers alone, as a reply still on its way may.
+std::optional<Identity> identityInProof(const QByteArray& reply);
 
 /// The frequencies that the device can be programmed for: it steps in whole Hz.
 struct Grid

@@ -178,6 +178,7 @@ void MorvaVna::addOwedReplies(const QString& port, qint64 bytes)
 
 bool MorvaVna::open(const QString& port, QString* error)
 {
+    beginExchange();
     if (!link_.open(port, error))
         return false;
     const Debt debt = OwedOnPorts::instance().take(port);
@@ -207,8 +208,12 @@ bool MorvaVna::open(const QString& port, QString* error)
 
 void MorvaVna::close()
 {
-    if (link_.isOpen())
-        OwedOnPorts::instance().leave(link_.portName(), {owedBytes_.takeAll(), identity_});
+    if (link_.isOpen()) {
+        // What the device owed went with it when another took its place, or when its port vanished, as on a pull: a
+        // device that comes back there has been restarted.
+        const bool gone = replaced_ || (!owedBytes_.isEmpty() && link_.portGone());
+        OwedOnPorts::instance().leave(link_.portName(), gone ? Debt{} : Debt{owedBytes_.takeAll(), identity_});
+    }
     link_.close();
 }
 
@@ -219,11 +224,12 @@ bool MorvaVna::isOpen() const
 
 bool MorvaVna::connectionLost()
 {
-    return link_.portVanished();
+    return replaced_ || link_.portVanished();
 }
 
 QString MorvaVna::serialNumber() const
 {
+    beginExchange();
     QStringList groups;
     bool anyBitSet = false;
     for (const Register reg : {Register::Serial0, Register::Serial1, Register::Serial2}) {
@@ -239,8 +245,15 @@ QString MorvaVna::serialNumber() const
 
 void MorvaVna::pause()
 {
-    if (!handedBack_ || !isOpen() || !lineClean(nullptr))
+    // A takeover begins the request that it is made for, and a wait for owed replies that it gave up on counts for
+    // that request.
+    takeoverGaveUp_ = waitGaveUp_ = false;
+    if (!handedBack_ || !isOpen())
         return;
+    if (!lineClean(nullptr)) {
+        takeoverGaveUp_ = waitGaveUp_;
+        return;
+    }
     resync();
     QThread::msleep(kTakeoverSettleMs);
     link_.discardInput();
@@ -261,6 +274,7 @@ void MorvaVna::resume()
 
 Sweep MorvaVna::sweep(double startHz, double stopHz, int points, QString* error)
 {
+    beginExchange();
     const std::optional<Grid> grid = planGrid(startHz, stopHz, points, info_.maxPoints, error);
     if (!grid)
         return {};
@@ -297,11 +311,13 @@ void MorvaVna::setUseDeviceCalibration(bool on)
 
 double MorvaVna::batteryVoltage()
 {
+    beginExchange();
     return read(Opcode::Read2, Register::BatteryMv).value_or(0) / 1000.0;
 }
 
 bool MorvaVna::screenshot(Screenshot* out, QString* error)
 {
+    beginExchange();
     if (!isOpen())
         return fail(error, kNotOpenText);
     if (!lineClean(error))
@@ -359,13 +375,21 @@ void MorvaVna::resync()
     link_.write(resyncFrame());
 }
 
+void MorvaVna::beginExchange() const
+{
+    if (!std::exchange(takeoverGaveUp_, false))
+        waitGaveUp_ = false;
+}
+
 bool MorvaVna::lineClean(QString* error) const
 {
-    return owedBytes_.isEmpty() || dropOwedReplies() || fail(error, uncleanText());
+    return (!replaced_ && owedBytes_.isEmpty()) || dropOwedReplies() || fail(error, uncleanText());
 }
 
 QString MorvaVna::uncleanText() const
 {
+    if (replaced_)
+        return kDisappeared;
     if (sweepCancelled())
         return kSweepCancelledText;
     return owedBytes_.lengthKnown() ? kNoDataText : kUnfinishedText;
@@ -441,13 +465,20 @@ bool MorvaVna::program(const Grid& grid, QString* error)
 /// Waits for the replies that earlier reads still owe, which the device sends before it answers any later frame, and
 /// drops them. Only the answer where the count says that it belongs ends the wait, or an answer that the device's
 /// answer to frames sent after it proves to be the end: bytes lost on the line or a FIFO that dried up leave less to
-/// come than is owed, and any reply may stop right after bytes that look like the answer. When the wait gives up,
-/// everything not yet seen stays owed, the fence's answer included, and the line is not clean.
+/// come than is owed, and any reply may stop right after bytes that look like the answer. A device of another identity
+/// that answers those frames at once, and again, owes nothing: the one that owed the replies has gone. When the wait
+/// gives up, everything not yet seen stays owed, the fence's answer included, and the line is not clean; a request
+/// waits so once at most.
 bool MorvaVna::dropOwedReplies() const
 {
-    const OwedBytes owed = owedBytes_.takeAll();
-    if (owed.isEmpty())
+    if (replaced_)
+        return false;
+    if (owedBytes_.isEmpty())
         return true;
+    // Once a request has waited on a quiet line, it fails at once: the device may still send what it owes.
+    if (waitGaveUp_)
+        return false;
+    const OwedBytes owed = owedBytes_.takeAll();
     // The answers to everything sent here, and where they end.
     QByteArray answers(kFenceFrames, kIndicateReply);
     link_.write(indicateFrame().repeated(kFenceFrames));
@@ -463,7 +494,8 @@ bool MorvaVna::dropOwedReplies() const
         const qint64 missing = std::max(end - received, qint64(answers.size()));
         if (sweepCancelled() || quiet.hasExpired(link_.options().scaledMs(kLongestPauseMs)) || link_.portVanished() ||
             received > end + kMostReplyBytes) {
-            // Still on its way, for the next exchange to wait for.
+            // Still on its way, for the next request to wait for.
+            waitGaveUp_ = true;
             if (!owed.lengthKnown())
                 owedBytes_.addUnknown();
             else if (owed.mayHoldAnyBytes())
@@ -498,6 +530,22 @@ bool MorvaVna::dropOwedReplies() const
             tail = (tail + reply).right(answers.size());
             if (reply == proof.answer)
                 return true;
+            if (const std::optional<Identity> other = identityInProof(reply);
+                provable && other && *other != identity_) {
+                // Another device, or a reply still on its way that looks like another device's answer: only a device
+                // answers the same frames at once again with the same identity.
+                link_.write(proof.frames);
+                answers += proof.answer;
+                end += proof.answer.size();
+                const QByteArray again = link_.readExactly(int(reply.size()), kReadTimeoutMs);
+                received += again.size();
+                tail = (tail + again).right(answers.size());
+                if (again == reply)
+                    return anotherDeviceAnswers(*other);
+                if (!again.isEmpty())
+                    quiet.restart();
+                continue;
+            }
             if (!reply.isEmpty())
                 quiet.restart();
             continue;
@@ -505,6 +553,22 @@ bool MorvaVna::dropOwedReplies() const
         if (!bytes.isEmpty())
             quiet.restart();
     }
+}
+
+/// What the device that owed the replies owed went with it. The driver that is opening goes on with the device that
+/// answers now; one that was opened for the device that went has lost it.
+bool MorvaVna::anotherDeviceAnswers(const Identity& other) const
+{
+    const bool opening = !info_.valid;
+    logMessage(LogLevel::Info, QString("MorvaVNA: another device (variant %1, hw %2, fw %3.%4) answers on %5; what the "
+                                       "one before it owed is dropped")
+                                   .arg(other.variant)
+                                   .arg(other.hardwareRevision)
+                                   .arg(other.firmwareMajor)
+                                   .arg(other.firmwareMinor)
+                                   .arg(link_.portName()));
+    replaced_ = !opening;
+    return opening;
 }
 
 QList<Record> MorvaVna::readRecords(RecordStream& stream, int count, int timeoutMs, QString* error)

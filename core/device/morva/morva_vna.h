@@ -55,6 +55,8 @@ public:
 
 private:
     void resync();
+    /// Starts one of the program's requests, in which the device is waited for on a quiet line once at most.
+    void beginExchange() const;
     /// Whether the line carries nothing that was asked for earlier, after dropping what it still owed.
     bool lineClean(QString* error) const;
     /// Why the line is not clean.
@@ -66,6 +68,7 @@ private:
 
     bool program(const morva::Grid& grid, QString* error);
     bool dropOwedReplies() const;
+    bool anotherDeviceAnswers(const morva::Identity& other) const;
     QList<morva::Record> readRecords(morva::RecordStream& stream, int count, int timeoutMs, QString* error = nullptr);
     QList<morva::Record> drainUntilQuiet(morva::RecordStream& stream);
     bool collect(morva::Collector& collector, int points, QString* error);
@@ -80,4 +83,10 @@ private:
     morva::Mode deviceCalibrationMode_ = morva::Mode::Host; ///< written whenever the host takes over
     morva::Identity identity_;
     mutable morva::OwedBytes owedBytes_;
+    /// A wait for owed replies gave up in the request under way.
+    mutable bool waitGaveUp_ = false;
+    /// The takeover's wait gave up, in the request that follows it.
+    mutable bool takeoverGaveUp_ = false;
+    /// Another device answers on the port in place of the one that this driver was opened for.
+    mutable bool replaced_ = false;
 };

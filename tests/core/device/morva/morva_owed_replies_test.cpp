@@ -5,6 +5,7 @@
 #include "core/device/device_factory.h"
 #include "core/device/morva/morva_vna.h"
 #include "tests/support/complex_matchers.h"
+#include "tests/support/emulated_devices.h"
 #include "tests/support/kestel_emulator.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/morva_emulator.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -653,6 +655,217 @@ TEST(MorvaOwedReplies, AConsoleInThePlaceOfADeviceThatOwedRepliesIsFoundAndTheDe
     ASSERT_NE(opened, nullptr) << error.toStdString();
     EXPECT_EQ(opened->kind(), DeviceKind::Kestel);
     EXPECT_FALSE(MorvaVna::owesReplies(host.portName()));
+}
+
+/// A unit of the family that takes the place of one that owed replies, and how that one left the port.
+struct Successor
+{
+    enum class Leaving {
+        PulledWhileOpen,      ///< its cable was pulled while the driver had it open
+        PulledAfterClosing,   ///< the driver closed it, and then its cable was pulled
+        ReplacedAfterClosing, ///< the other took its place behind the port, which stayed
+        ReplacedWhileOpen,    ///< the same while the driver had it open
+    };
+
+    const char* name;
+    MorvaModel model;
+    Leaving leaving;
+    bool screenOwed = false; ///< it owed pixels of a screen, which may be any bytes; else a sweep's records
+
+    friend void PrintTo(const Successor& successor, std::ostream* out) { *out << successor.name; }
+};
+
+MorvaModel anotherUnit()
+{
+    MorvaModel model;
+    ++model.firmwareMinor;
+    model.serial = {0x51, 0xC0FFEE00, 0x0A0B0C0D};
+    model.batteryMv = 4120;
+    return model;
+}
+
+MorvaModel otherVariant()
+{
+    MorvaModel model = anotherUnit();
+    model.hardwareRevision = 4;
+    return model;
+}
+
+class MorvaSuccessor : public testing::TestWithParam<Successor>
+{
+};
+using enum Successor::Leaving;
+INSTANTIATE_TEST_SUITE_P(
+    Units, MorvaSuccessor,
+    testing::Values(Successor{"AnotherUnitPulledWhileOpen", anotherUnit(), PulledWhileOpen},
+                    Successor{"AnotherUnitPulledAfterClosing", anotherUnit(), PulledAfterClosing},
+                    Successor{"AnotherUnitReplacedAfterClosing", anotherUnit(), ReplacedAfterClosing},
+                    Successor{"AnotherUnitReplacedWhileOpen", anotherUnit(), ReplacedWhileOpen},
+                    Successor{"BootloaderPulledWhileOpen", MorvaModel::bootloader(), PulledWhileOpen},
+                    Successor{"BootloaderPulledAfterClosing", MorvaModel::bootloader(), PulledAfterClosing},
+                    Successor{"OtherVariantPulledWhileOpen", otherVariant(), PulledWhileOpen},
+                    Successor{"OtherVariantReplacedAfterClosing", otherVariant(), ReplacedAfterClosing},
+                    Successor{"SameUnitPulledWhileOpen", MorvaModel(), PulledWhileOpen},
+                    Successor{"SameUnitPulledAfterClosing", MorvaModel(), PulledAfterClosing},
+                    Successor{"AnotherUnitAfterAScreenPulledAfterClosing", anotherUnit(), PulledAfterClosing, true},
+                    Successor{"AnotherUnitAfterAScreenReplacedWhileOpen", anotherUnit(), ReplacedWhileOpen, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(MorvaSuccessor, OpensAsItselfWithoutWaitingForWhatTheOneBeforeOwed)
+{
+    const Successor& successor = GetParam();
+    MeasurementRig rig;
+    rig.setErrorBox(typicalErrors);
+    MorvaEmulator before(rig);
+    MorvaEmulator after(rig, successor.model);
+    SwappedDevice device(before, after);
+    const QTemporaryDir folder;
+    const QString port = folder.filePath("ttyACM0");
+    std::optional<PtyHost> host(std::in_place, device, port);
+    const LinkOptions options = PtyHost::linkOptions(kRealTimeouts);
+    const auto plugInTheOther = [&] {
+        host.reset();
+        device.swap();
+        host.emplace(device, port);
+    };
+
+    {
+        MorvaVna vna(options);
+        ASSERT_TRUE(vna.open(port, nullptr));
+        before.setLinePacing(64);
+        QString error;
+        if (successor.screenOwed) {
+            before.setFaults({.pausedReplyTo = hex("20ee"), .replyPauses = {{kScreenHeader + 1000, 60000}}});
+            Screenshot shot;
+            EXPECT_FALSE(vna.screenshot(&shot, &error));
+        } else {
+            before.setFaults({.pauseAtByte = 150 * 32, .pauseMs = 60000});
+            EXPECT_EQ(vna.sweep(kStartHz, kStartHz + kStepHz * 200, 201, &error).size(), 201) << error.toStdString();
+        }
+        ASSERT_TRUE(before.pausePending());
+
+        switch (successor.leaving) {
+        case PulledWhileOpen:
+            host.reset();
+            vna.close();
+            EXPECT_FALSE(MorvaVna::owesReplies(port));
+            device.swap();
+            host.emplace(device, port);
+            break;
+        case PulledAfterClosing:
+            vna.close();
+            EXPECT_TRUE(MorvaVna::owesReplies(port));
+            plugInTheOther();
+            break;
+        case ReplacedAfterClosing:
+            vna.close();
+            EXPECT_TRUE(MorvaVna::owesReplies(port));
+            device.swap();
+            break;
+        case ReplacedWhileOpen:
+            // The device that the driver was opened for has gone, and it says so.
+            device.swap();
+            EXPECT_EQ(vna.batteryVoltage(), 0.0);
+            EXPECT_TRUE(vna.connectionLost());
+            EXPECT_EQ(vna.sweep(kStartHz, kStartHz + kStepHz * 100, 101, &error), Sweep());
+            EXPECT_EQ(error, "device disappeared (cable unplugged?)");
+            vna.close();
+            EXPECT_FALSE(MorvaVna::owesReplies(port));
+            break;
+        }
+    }
+
+    QString error;
+    const std::unique_ptr<VnaDevice> vna = openDevice(port, &error, {.link = options, .makeUsbTransport = {}});
+    ASSERT_NE(vna, nullptr) << error.toStdString();
+    EXPECT_FALSE(MorvaVna::owesReplies(port));
+    const morva::Identity identity{successor.model.variant, successor.model.protocol, successor.model.hardwareRevision,
+                                   successor.model.firmwareMajor, successor.model.firmwareMinor};
+    const VnaInfo expected = morva::describe(identity);
+    EXPECT_EQ(vna->info().name, expected.name);
+    EXPECT_EQ(std::tie(vna->info().fwMajor, vna->info().fwMinor, vna->info().hwId, vna->info().maxPoints),
+              std::tie(expected.fwMajor, expected.fwMinor, expected.hwId, expected.maxPoints));
+    if (vna->maxPoints() == 0)
+        return;
+
+    const std::array<quint32, 3>& words = successor.model.serial;
+    EXPECT_EQ(vna->serialNumber(), QString("%1-%2-%3")
+                                       .arg(words[0], 8, 16, QChar('0'))
+                                       .arg(words[1], 8, 16, QChar('0'))
+                                       .arg(words[2], 8, 16, QChar('0')));
+    EXPECT_DOUBLE_EQ(vna->batteryVoltage(), successor.model.batteryMv / 1000.0);
+    Sweep truth;
+    for (int i = 0; i < 101; ++i) {
+        const SweepPoint raw = rig.measure(kStartHz + i * kStepHz);
+        truth.append({raw.freq, raw.s11, raw.s21, {}, {}});
+    }
+    const Sweep points = vna->sweep(kStartHz, kStartHz + kStepHz * 100, 101, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_LT(largestError(points, truth), kExact);
+}
+
+/// How many times the driver began to wait for what the device owes, in the bytes that it sent: each wait begins with
+/// four INDICATEs, whose answers mark where the owed replies end.
+int waitsBegun(const QByteArray& sent)
+{
+    const QByteArray fence = hex("0d0d0d0d");
+    int waits = 0;
+    for (qsizetype at = sent.indexOf(fence); at >= 0; at = sent.indexOf(fence, at + fence.size()))
+        ++waits;
+    return waits;
+}
+
+/// Where a device goes mute for good: in the middle of its battery reply, or at the INDICATE of a takeover.
+struct Mute
+{
+    const char* name;
+    const char* frame;
+    qint64 atByte;
+
+    friend void PrintTo(const Mute& mute, std::ostream* out) { *out << mute.name; }
+};
+
+class MorvaMute : public testing::TestWithParam<Mute>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Replies, MorvaMute,
+                         testing::Values(Mute{"InTheBatteryReply", "115c", 1}, Mute{"AtTheTakeover", "0d", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(MorvaMute, EachRequestWaitsForWhatItOwesOnceAndFailsWithAClearText)
+{
+    constexpr auto kNoData = "no data from the device (cable unplugged?)";
+    MeasurementRig rig;
+    MorvaEmulator morva(rig);
+    PtyHost host(morva);
+    DeviceService service(emulatedDevices({PtyHost::linkOptions(kRealTimeouts), {}}));
+    ASSERT_TRUE(service.openPort(host.portName()));
+    // Each request takes the device over and hands it back when it ends.
+    EXPECT_DOUBLE_EQ(service.batteryVoltage(), kBatteryVolts);
+    morva.setFaults({.pausedReplyTo = hex(GetParam().frame),
+                     .replyPauses = {{GetParam().atByte, std::numeric_limits<int>::max()}}});
+    EXPECT_EQ(service.batteryVoltage(), 0.0);
+
+    const auto expectOneWait = [&](const char* request, const std::function<void()>& make) {
+        SCOPED_TRACE(request);
+        morva.clearReceived();
+        make();
+        EXPECT_EQ(waitsBegun(morva.received()), 1);
+    };
+    expectOneWait("battery", [&] { EXPECT_EQ(service.batteryVoltage(), 0.0); });
+    expectOneWait("screen", [&] {
+        Screenshot shot;
+        QString error;
+        EXPECT_FALSE(service.screenshot(&shot, &error));
+        EXPECT_EQ(error, kNoData);
+    });
+    expectOneWait("sweep", [&] {
+        QString error;
+        EXPECT_EQ(service.sweep({kStartHz, kStartHz + kStepHz * 100, 101}, &error), Sweep());
+        EXPECT_EQ(error, kNoData);
+    });
+    expectOneWait("battery again", [&] { EXPECT_EQ(service.batteryVoltage(), 0.0); });
+    service.shutdown();
 }
 
 TEST(MorvaOwedReplies, ADeviceSlowerThanAReadWaitsGivesItsOwnPointsOrFails)

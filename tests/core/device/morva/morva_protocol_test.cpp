@@ -41,6 +41,22 @@ TEST(MorvaProtocol, NamesEachModelWithItsLimits)
     }
 }
 
+TEST(MorvaProtocol, AProofsAnswerShowsTheIdentityOfTheDeviceThatGaveIt)
+{
+    // The device answers INDICATE with '2', and each identity register with its value.
+    const Identity identity{2, 1, 4, 2, 8};
+    EXPECT_EQ(proofFor(identity).answer, QByteArray::fromHex("32 3202 3201 3204 3202 3208"));
+    EXPECT_EQ(identityInProof(QByteArray::fromHex("32 3202 3201 3204 3202 3208")), identity);
+    const Identity bootloader{2, 1, 2, 255, 7};
+    EXPECT_EQ(identityInProof(proofFor(bootloader).answer), bootloader);
+
+    // What a reply still on its way may look like: INDICATE answers alone, or a screen of one colour.
+    for (const char* bytes : {"32 3232 3232 3232 3232 3232", "32 0732 0732 0732 0732 0732",
+                              "07 3207 3207 3207 3207 3207", "32 3202 3201 3204 3202", "32 3202 3201 3204 3202 3208 32",
+                              "33 3202 3201 3204 3202 3208", "32 3202 3201 3304 3202 3208"})
+        EXPECT_EQ(identityInProof(QByteArray::fromHex(bytes)), std::nullopt) << bytes;
+}
+
 TEST(MorvaProtocol, PlansWholeHzGrids)
 {
     const auto plan = [](double startHz, double stopHz, int points) {
