@@ -170,6 +170,10 @@ QByteArray MorvaEmulator::replyTo(const QByteArray& frame, const QByteArray& rep
 {
     if (faults_.pausedReplyTo.isEmpty() || !frame.startsWith(faults_.pausedReplyTo))
         return reply;
+    if (faults_.pausedReplySkips > 0) {
+        --faults_.pausedReplySkips;
+        return reply;
+    }
     faults_.pausedReplyTo.clear();
     held_ = reply;
     heldSent_ = 0;

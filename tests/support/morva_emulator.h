@@ -62,6 +62,8 @@ struct MorvaFaults
     /// second word of the serial number; 0x20 0xEE: the screen.
     QByteArray pausedReplyTo = {};
     QList<ReplyPause> replyPauses = {};
+    /// So many of those frames are answered at once before the one whose reply pauses.
+    int pausedReplySkips = 0;
 };
 
 /// A MorvaVNA with its registers, its FIFO and its serial bootloader. It sweeps its grid over and over and delivers

@@ -442,8 +442,18 @@ TEST(MorvaOwedReplies, AProbeAnswerThatComesAfterTheProbesGaveUpIsNotTakenForThe
               nullptr);
     EXPECT_EQ(error, "Unrecognised device on " + device.host.portName() + '.');
     ASSERT_TRUE(waitUntil([&] { return bytesWaiting(device.host.portName()) == 2; }));
-    const std::unique_ptr<VnaDevice> vna = reopen(device, 0);
-    ASSERT_NE(vna, nullptr);
+
+    // The next probe is answered at once, the driver's first INDICATE only after a while, and every reply after it
+    // later still. An attempt that took the late answers for its own would read its own answers to INDICATE as the
+    // identity, however soon the device sent them, since none of them is on the line before it asks.
+    device.emulator.setFaults({.pausedReplyTo = hex("0d"), .replyPauses = {{0, 3000}}, .pausedReplySkips = 1});
+    const std::unique_ptr<VnaDevice> vna =
+        openDevice(device.host.portName(), &error, {.link = PtyHost::linkOptions(), .makeUsbTransport = {}});
+    ASSERT_NE(vna, nullptr) << error.toStdString();
+    EXPECT_FALSE(device.emulator.pausePending());
+    EXPECT_EQ(vna->info().name, "MorvaVNA");
+    EXPECT_EQ(std::tie(vna->info().fwMajor, vna->info().fwMinor, vna->info().hwId),
+              std::tuple(MorvaModel().firmwareMajor, MorvaModel().firmwareMinor, MorvaModel().hardwareRevision));
     expectOwnRegisters(*vna, false);
 }
 
