@@ -21,26 +21,27 @@ constexpr double kMsPerPoint = 0.5;
 constexpr SweepRange kRange{1240, 1300, 201};
 constexpr double kMiddleHz = 1270e6;
 
+/// Waits until the analyser is half way through a sweep of `network`, and has it run `action` there, on its own
+/// thread.
+void inMidSweep(PluggedAnalyser& analyser, const std::function<void()>& action,
+                const Network& network = networks::asymmetric())
+{
+    const auto reachedMiddle = std::make_shared<std::atomic<bool>>(false);
+    analyser.rig.setNetwork([=](double hz) {
+        if (hz == kMiddleHz) {
+            action();
+            *reachedMiddle = true;
+        }
+        return network(hz);
+    });
+    require(waitUntil([&] { return reachedMiddle->load(); }), "The analyser does not sweep");
+}
+
 class EachFamily : public testing::TestWithParam<Profile>
 {
 protected:
-    /// Waits until the analyser is half way through a sweep, and has it run `action` there, on its own thread.
-    void inMidSweep(const std::function<void()>& action)
-    {
-        analyser.rig.setNetwork([this, action](double hz) {
-            if (hz == kMiddleHz) {
-                action();
-                reachedMiddle_ = true;
-            }
-            return networks::asymmetric()(hz);
-        });
-        require(waitUntil([this] { return reachedMiddle_.load(); }), "The analyser does not sweep");
-    }
+    void inMidSweep(const std::function<void()>& action) { ::inMidSweep(analyser, action); }
 
-private:
-    std::atomic<bool> reachedMiddle_ = false;
-
-protected:
     PluggedAnalyser analyser{GetParam(), kMsPerPoint};
     AutoSaveFolder saved{GetParam(), kRange};
     Desktop desktop;
@@ -97,6 +98,36 @@ TEST_P(EachFamily, ClosingWhileItHangsInMidSweepExitsCleanly)
 
 INSTANTIATE_TEST_SUITE_P(System, EachFamily, testing::ValuesIn(kProfiles),
                          [](const auto& each) { return profileName(each.param).toStdString(); });
+
+TEST(MorvaUnits, AnotherUnitWhereOneWasPulledInMidSweepIsSweptOn)
+{
+    PluggedAnalyser analyser{Profile::Morva, kMsPerPoint};
+    AutoSaveFolder saved{Profile::Morva, kRange};
+    const Desktop desktop;
+    Program program(desktop, {"--run"}, analyser.portId());
+    saved.awaitFile(2);
+
+    MorvaModel unit;
+    Network network = networks::asymmetric();
+    for (int pull = 1; pull <= 3; ++pull) {
+        SCOPED_TRACE(testing::Message() << "pull " << pull);
+        // It owes the rest of the sweep when it goes.
+        inMidSweep(
+            analyser, [&morva = analyser.emulator()] { morva.setMute(true); }, network);
+        analyser.unplug();
+        desktop.see(kMainWindow, "Not connected");
+        const qsizetype before = saved.files().size();
+
+        ++unit.firmwareMinor;
+        unit.serial[2] += 0x0101;
+        network = networks::reflections({0.1 * pull, -0.5}, {-0.1, 0.2 * pull});
+        analyser.rig.setNetwork(network);
+        analyser.plug(unit);
+        saved.awaitFile(before + 2);
+        expectNetworkInFile(saved.files().at(before), network, kRange);
+    }
+    program.quit();
+}
 
 TEST(MorvaRecords, ALostOrAnExtraByteSpoilsAFewPointsOfOneSavedSweep)
 {

@@ -28,9 +28,7 @@ void PluggedAnalyser::plug()
     if (family_ == Profile::Kestel) {
         plugSerial(std::make_unique<KestelEmulator>(rig, KestelModel::large()), kSerialAnalyserUsbIds[0]);
     } else if (family_ == Profile::Morva) {
-        auto morva = std::make_unique<MorvaEmulator>(rig);
-        morva->setPacing(msPerPoint_);
-        plugSerial(std::move(morva), kSerialAnalyserUsbIds[1]);
+        plug(MorvaModel());
     } else {
         auto sabrel = std::make_unique<SabrelEmulator>(rig);
         sabrel->setPacing(msPerPoint_);
@@ -38,6 +36,14 @@ void PluggedAnalyser::plug()
         emulator_ = std::move(sabrel);
         usbDevice_ = std::make_unique<PluggedUsbDevice>(*gadget_);
     }
+}
+
+void PluggedAnalyser::plug(const MorvaModel& model)
+{
+    unplug();
+    auto morva = std::make_unique<MorvaEmulator>(rig, model);
+    morva->setPacing(msPerPoint_);
+    plugSerial(std::move(morva), kSerialAnalyserUsbIds[1]);
 }
 
 void PluggedAnalyser::unplug()

@@ -11,6 +11,7 @@ class PluggedSerialPort;
 class PluggedUsbDevice;
 class PtyHost;
 class SabrelGadget;
+struct MorvaModel;
 
 /// An emulated analyser of any family on the testbed, with its cable. It is plugged in from construction on.
 class PluggedAnalyser
@@ -30,6 +31,8 @@ public:
 
     /// The device returns under the same name. Its cable powers it, so it has forgotten all that it was told.
     void plug();
+    /// A MorvaVNA: another unit of the family comes under the same name.
+    void plug(const MorvaModel& model);
     void unplug();
 
 private:
