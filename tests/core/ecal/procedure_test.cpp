@@ -635,6 +635,56 @@ TEST(EcalRun, ANoisyReadingOfTheStandardBeforeIsNotTakenForTheNext)
     }
 }
 
+/// A relay that breaks before it makes and settles exponentially, seen from 10 MHz to 3 GHz through a test cable under
+/// trace noise.
+struct SettlingRun
+{
+    int points;
+    TraceNoise::Model noise;
+    bool twoPort;
+    double cableSeconds = 10e-9;
+    double settlingMs = 900;
+};
+
+void expectSettlingRelaysTakenSettled(const SettlingRun& run, unsigned seed)
+{
+    SCOPED_TRACE(QString("%1 points, cable %2 ns, settling in %3 ms, %4, seed %5")
+                     .arg(run.points)
+                     .arg(run.cableSeconds * 1e9)
+                     .arg(run.settlingMs)
+                     .arg(describe(run.noise, 0, run.twoPort))
+                     .arg(seed)
+                     .toStdString());
+    RunBench bench(run.twoPort);
+    bench.sweepOver(10e6, 3e9, run.points);
+    bench.wire(run.cableSeconds);
+    bench.emulator.setRows(0, 6e9, 1201);
+    bench.addNoise(run.noise, seed);
+    bench.emulator.breakBeforeMake();
+    bench.emulator.settleRelays(
+        run.settlingMs, [&bench] { return bench.clockMs.load(); }, SabrelCalEmulator::Settling::Exponentially);
+    expectEveryStandardTakenSettled(bench);
+}
+
+TEST(EcalRun, ARelayStillClosingUnderCorrelatedNoiseIsNotTakenForADrift)
+{
+    // A relay that settles in 900 ms moves a third as far each sweep as the sweep before, as smoothly along the sweep
+    // as noise correlated over 5 or 20 points. Over three sweeps noise of 4e-3 hides that its moves shrink, but not
+    // that they carry more than a drift's estimate strays by with noise alone, half a point's noise power. Taken for a
+    // drift a sweep early, the first standard is still 1.1e-2 off its resting value, 2.7 times the noise.
+    const SettlingRun runs[] = {
+        {201, {4e-3, TraceNoise::Colour::Smoothed, 5}, false},
+        {201, {4e-3, TraceNoise::Colour::Smoothed, 20}, false},
+        {1001, {4e-3, TraceNoise::Colour::Smoothed, 5}, false},
+        {1001, {4e-3, TraceNoise::Colour::Smoothed, 20}, false},
+    };
+    unsigned seed = 8000;
+    for (const SettlingRun& run : runs) {
+        for (int time = 0; time < 2; ++time)
+            expectSettlingRelaysTakenSettled(run, ++seed);
+    }
+}
+
 TEST(EcalRun, ReadingsTooWeakToConfirmStillCalibrateIfTheyAreSound)
 {
     RunBench bench(false);
