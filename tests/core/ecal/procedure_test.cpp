@@ -685,6 +685,24 @@ TEST(EcalRun, ARelayStillClosingUnderCorrelatedNoiseIsNotTakenForADrift)
     }
 }
 
+TEST(EcalRun, TheNoiseColourLearntFromOneStandardDoesNotPassTheNextStillSettling)
+{
+    // Noise correlated from point to point is mostly explained by a change through two delays, as three sweeps of one
+    // standard show; the standards after it give that back to what their pairs of sweeps leave unexplained, but no
+    // more than the noise's own power. A relay settling in 900 ms behind a test cable changes as smoothly, and given
+    // back all that the colour tells, passes for noise while still up to 13 times the noise off its standard.
+    const SettlingRun runs[] = {
+        {101, {5e-3, TraceNoise::Colour::Smoothed, 5}, true},
+        {101, {1e-2, TraceNoise::Colour::Smoothed, 20}, true},
+        {201, {1e-2, TraceNoise::Colour::RandomWalk, 201}, true},
+    };
+    unsigned seed = 8100;
+    for (const SettlingRun& run : runs) {
+        for (int time = 0; time < 3; ++time)
+            expectSettlingRelaysTakenSettled(run, ++seed);
+    }
+}
+
 TEST(EcalRun, ReadingsTooWeakToConfirmStillCalibrateIfTheyAreSound)
 {
     RunBench bench(false);
