@@ -703,6 +703,24 @@ TEST(EcalRun, TheNoiseColourLearntFromOneStandardDoesNotPassTheNextStillSettling
     }
 }
 
+TEST(EcalRun, ARelayStillSettlingAlongAShortSweepIsNotTakenForCorrelatedNoise)
+{
+    // Along 11 points a pair of sweeps reads the noise from 9 values, and a relay's last step hides in a few points:
+    // the noise with what its colour gives back bounds their change only as tightly as along 201 points. Within the
+    // wider bounds that 9 values need, a relay settling in 900 ms passes for noise while still up to 5 times the noise
+    // off its standard.
+    const SettlingRun runs[] = {
+        {11, {1e-2, TraceNoise::Colour::RandomWalk, 11}, false, 0},
+        {11, {1e-2, TraceNoise::Colour::RandomWalk, 11}, false},
+        {11, {5e-3, TraceNoise::Colour::Smoothed, 20}, true},
+    };
+    unsigned seed = 8200;
+    for (const SettlingRun& run : runs) {
+        for (int time = 0; time < 3; ++time)
+            expectSettlingRelaysTakenSettled(run, ++seed);
+    }
+}
+
 TEST(EcalRun, ReadingsTooWeakToConfirmStillCalibrateIfTheyAreSound)
 {
     RunBench bench(false);
