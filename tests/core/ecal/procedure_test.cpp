@@ -721,6 +721,36 @@ TEST(EcalRun, ARelayStillSettlingAlongAShortSweepIsNotTakenForCorrelatedNoise)
     }
 }
 
+TEST(EcalRun, AStandardBeforeSeenUnderCorrelatedNoiseIsNotTakenForTheNext)
+{
+    // A relay some sweeps behind shows the standard before for as many sweeps, which agree with each other. Noise
+    // correlated from point to point changes a sweep by far more than its roughness tells, so the standard before
+    // counts as changed only past what noise changes between the two sweeps of this one. Taken for the next, a
+    // standard before leaves the solved terms implausible, or a THROUGH that is only noise.
+    const TraceNoise::Model noises[] = {{1e-2, TraceNoise::Colour::Smoothed, 5},
+                                        {1e-2, TraceNoise::Colour::Smoothed, 20},
+                                        {1e-2, TraceNoise::Colour::RandomWalk, 0}};
+    unsigned seed = 8300;
+    for (const int lag : {2, 3}) {
+        for (const int points : {21, 101, 1001}) {
+            for (TraceNoise::Model noise : noises) {
+                if (noise.colour == TraceNoise::Colour::RandomWalk)
+                    noise.span = points;
+                SCOPED_TRACE(QString("%1 sweeps behind, %2 points, %3")
+                                 .arg(lag)
+                                 .arg(points)
+                                 .arg(describe(noise, 0, true))
+                                 .toStdString());
+                RunBench bench(true);
+                bench.sweepOver(10e6, 500e6, points);
+                bench.addNoise(noise, ++seed);
+                bench.emulator.setRelayLag(lag);
+                expectEveryStandardTakenSettled(bench);
+            }
+        }
+    }
+}
+
 TEST(EcalRun, ReadingsTooWeakToConfirmStillCalibrateIfTheyAreSound)
 {
     RunBench bench(false);
