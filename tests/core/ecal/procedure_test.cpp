@@ -635,6 +635,122 @@ TEST(EcalRun, ANoisyReadingOfTheStandardBeforeIsNotTakenForTheNext)
     }
 }
 
+/// A relay that breaks before it makes and settles exponentially, seen from 10 MHz to 3 GHz through a test cable under
+/// trace noise.
+struct SettlingRun
+{
+    int points;
+    TraceNoise::Model noise;
+    bool twoPort;
+    double cableSeconds = 10e-9;
+    double settlingMs = 900;
+};
+
+void expectSettlingRelaysTakenSettled(const SettlingRun& run, unsigned seed)
+{
+    SCOPED_TRACE(QString("%1 points, cable %2 ns, settling in %3 ms, %4, seed %5")
+                     .arg(run.points)
+                     .arg(run.cableSeconds * 1e9)
+                     .arg(run.settlingMs)
+                     .arg(describe(run.noise, 0, run.twoPort))
+                     .arg(seed)
+                     .toStdString());
+    RunBench bench(run.twoPort);
+    bench.sweepOver(10e6, 3e9, run.points);
+    bench.wire(run.cableSeconds);
+    bench.emulator.setRows(0, 6e9, 1201);
+    bench.addNoise(run.noise, seed);
+    bench.emulator.breakBeforeMake();
+    bench.emulator.settleRelays(
+        run.settlingMs, [&bench] { return bench.clockMs.load(); }, SabrelCalEmulator::Settling::Exponentially);
+    expectEveryStandardTakenSettled(bench);
+}
+
+TEST(EcalRun, ARelayStillClosingUnderCorrelatedNoiseIsNotTakenForADrift)
+{
+    // A relay that settles in 900 ms moves a third as far each sweep as the sweep before, as smoothly along the sweep
+    // as noise correlated over 5 or 20 points. Over three sweeps noise of 4e-3 hides that its moves shrink, but not
+    // that they carry more than a drift's estimate strays by with noise alone, half a point's noise power. Taken for a
+    // drift a sweep early, the first standard is still 1.1e-2 off its resting value, 2.7 times the noise.
+    const SettlingRun runs[] = {
+        {201, {4e-3, TraceNoise::Colour::Smoothed, 5}, false},
+        {201, {4e-3, TraceNoise::Colour::Smoothed, 20}, false},
+        {1001, {4e-3, TraceNoise::Colour::Smoothed, 5}, false},
+        {1001, {4e-3, TraceNoise::Colour::Smoothed, 20}, false},
+    };
+    unsigned seed = 8000;
+    for (const SettlingRun& run : runs) {
+        for (int time = 0; time < 2; ++time)
+            expectSettlingRelaysTakenSettled(run, ++seed);
+    }
+}
+
+TEST(EcalRun, TheNoiseColourLearntFromOneStandardDoesNotPassTheNextStillSettling)
+{
+    // Noise correlated from point to point is mostly explained by a change through two delays, as three sweeps of one
+    // standard show; the standards after it give that back to what their pairs of sweeps leave unexplained, but no
+    // more than the noise's own power. A relay settling in 900 ms behind a test cable changes as smoothly, and given
+    // back all that the colour tells, passes for noise while still up to 13 times the noise off its standard.
+    const SettlingRun runs[] = {
+        {101, {5e-3, TraceNoise::Colour::Smoothed, 5}, true},
+        {101, {1e-2, TraceNoise::Colour::Smoothed, 20}, true},
+        {201, {1e-2, TraceNoise::Colour::RandomWalk, 201}, true},
+    };
+    unsigned seed = 8100;
+    for (const SettlingRun& run : runs) {
+        for (int time = 0; time < 3; ++time)
+            expectSettlingRelaysTakenSettled(run, ++seed);
+    }
+}
+
+TEST(EcalRun, ARelayStillSettlingAlongAShortSweepIsNotTakenForCorrelatedNoise)
+{
+    // Along 11 points a pair of sweeps reads the noise from 9 values, and a relay's last step hides in a few points:
+    // the noise with what its colour gives back bounds their change only as tightly as along 201 points. Within the
+    // wider bounds that 9 values need, a relay settling in 900 ms passes for noise while still up to 5 times the noise
+    // off its standard.
+    const SettlingRun runs[] = {
+        {11, {1e-2, TraceNoise::Colour::RandomWalk, 11}, false, 0},
+        {11, {1e-2, TraceNoise::Colour::RandomWalk, 11}, false},
+        {11, {5e-3, TraceNoise::Colour::Smoothed, 20}, true},
+    };
+    unsigned seed = 8200;
+    for (const SettlingRun& run : runs) {
+        for (int time = 0; time < 3; ++time)
+            expectSettlingRelaysTakenSettled(run, ++seed);
+    }
+}
+
+TEST(EcalRun, AStandardBeforeSeenUnderCorrelatedNoiseIsNotTakenForTheNext)
+{
+    // A relay some sweeps behind shows the standard before for as many sweeps, which agree with each other. Noise
+    // correlated from point to point changes a sweep by far more than its roughness tells, so the standard before
+    // counts as changed only past what noise changes between the two sweeps of this one. Taken for the next, a
+    // standard before leaves the solved terms implausible, or a THROUGH that is only noise.
+    const TraceNoise::Model noises[] = {{1e-2, TraceNoise::Colour::Smoothed, 5},
+                                        {1e-2, TraceNoise::Colour::Smoothed, 20},
+                                        {1e-2, TraceNoise::Colour::RandomWalk, 0}};
+    unsigned seed = 8300;
+    for (const int lag : {2, 3}) {
+        for (const int points : {21, 101, 1001}) {
+            for (TraceNoise::Model noise : noises) {
+                if (noise.colour == TraceNoise::Colour::RandomWalk)
+                    noise.span = points;
+                SCOPED_TRACE(QString("%1 sweeps behind, %2 points, %3")
+                                 .arg(lag)
+                                 .arg(points)
+                                 .arg(describe(noise, 0, true))
+                                 .toStdString());
+                RunBench bench(true);
+                bench.sweepOver(10e6, 500e6, points);
+                bench.addNoise(noise, ++seed);
+                bench.emulator.setRelayLag(lag);
+                expectEveryStandardTakenSettled(bench);
+            }
+        }
+    }
+}
+
 TEST(EcalRun, ReadingsTooWeakToConfirmStillCalibrateIfTheyAreSound)
 {
     RunBench bench(false);
