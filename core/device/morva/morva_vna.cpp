@@ -265,6 +265,8 @@ void MorvaVna::pause()
 
 void MorvaVna::resume()
 {
+    // The request that the takeover was made for is over.
+    takeoverGaveUp_ = false;
     if (handedBack_ || !isOpen())
         return;
     resync();
