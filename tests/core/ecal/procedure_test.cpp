@@ -7,6 +7,7 @@
 #include "tests/support/log_capture.h"
 
 #include <random>
+#include <span>
 
 namespace {
 
@@ -666,6 +667,15 @@ void expectSettlingRelaysTakenSettled(const SettlingRun& run, unsigned seed)
     expectEveryStandardTakenSettled(bench);
 }
 
+/// Each of `runs` so many times, with the seeds that follow `seed`.
+void expectSettlingRelaysTakenSettled(std::span<const SettlingRun> runs, int times, unsigned seed)
+{
+    for (const SettlingRun& run : runs) {
+        for (int time = 0; time < times; ++time)
+            expectSettlingRelaysTakenSettled(run, ++seed);
+    }
+}
+
 TEST(EcalRun, ARelayStillClosingUnderCorrelatedNoiseIsNotTakenForADrift)
 {
     // A relay that settles in 900 ms moves a third as far each sweep as the sweep before, as smoothly along the sweep
@@ -678,11 +688,7 @@ TEST(EcalRun, ARelayStillClosingUnderCorrelatedNoiseIsNotTakenForADrift)
         {1001, {4e-3, TraceNoise::Colour::Smoothed, 5}, false},
         {1001, {4e-3, TraceNoise::Colour::Smoothed, 20}, false},
     };
-    unsigned seed = 8000;
-    for (const SettlingRun& run : runs) {
-        for (int time = 0; time < 2; ++time)
-            expectSettlingRelaysTakenSettled(run, ++seed);
-    }
+    expectSettlingRelaysTakenSettled(runs, 2, 8000);
 }
 
 TEST(EcalRun, TheNoiseColourLearntFromOneStandardDoesNotPassTheNextStillSettling)
@@ -696,11 +702,7 @@ TEST(EcalRun, TheNoiseColourLearntFromOneStandardDoesNotPassTheNextStillSettling
         {101, {1e-2, TraceNoise::Colour::Smoothed, 20}, true},
         {201, {1e-2, TraceNoise::Colour::RandomWalk, 201}, true},
     };
-    unsigned seed = 8100;
-    for (const SettlingRun& run : runs) {
-        for (int time = 0; time < 3; ++time)
-            expectSettlingRelaysTakenSettled(run, ++seed);
-    }
+    expectSettlingRelaysTakenSettled(runs, 3, 8100);
 }
 
 TEST(EcalRun, ARelayStillSettlingAlongAShortSweepIsNotTakenForCorrelatedNoise)
@@ -714,11 +716,7 @@ TEST(EcalRun, ARelayStillSettlingAlongAShortSweepIsNotTakenForCorrelatedNoise)
         {11, {1e-2, TraceNoise::Colour::RandomWalk, 11}, false},
         {11, {5e-3, TraceNoise::Colour::Smoothed, 20}, true},
     };
-    unsigned seed = 8200;
-    for (const SettlingRun& run : runs) {
-        for (int time = 0; time < 3; ++time)
-            expectSettlingRelaysTakenSettled(run, ++seed);
-    }
+    expectSettlingRelaysTakenSettled(runs, 3, 8200);
 }
 
 TEST(EcalRun, AStandardBeforeSeenUnderCorrelatedNoiseIsNotTakenForTheNext)
