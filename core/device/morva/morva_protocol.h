@@ -73,6 +73,10 @@ inline constexpr int kMaxDrains = 16;
 inline constexpr int kLongestPauseMs = 12000;
 /// How often a wait for owed replies looks at the cancel test and the port.
 inline constexpr int kFencePollMs = 100;
+/// How long a read waits for a register's reply.
+inline constexpr int kReadTimeoutMs = 2000;
+/// The longest side of a screen that a capture takes.
+inline constexpr int kMaxScreenSide = 4096;
 
 /// What the device still owes the host, which it sends before it serves any later frame, so after the next FIFO reset
 /// too: the records that FIFO reads asked for, the rest of replies that reads gave up on, and the answers of fences

@@ -5,12 +5,11 @@
 #include "core/device/driver_errors.h"
 #include "core/device/morva/morva_bootloader.h"
 #include "core/device/morva/morva_collector.h"
+#include "core/device/morva/morva_owed_replies.h"
 #include "core/device/morva/morva_zero_span.h"
 #include "core/device/throttle.h"
 
 #include <QElapsedTimer>
-#include <QHash>
-#include <QMutex>
 #include <QThread>
 #include <QtEndian>
 
@@ -21,7 +20,6 @@ using namespace morva;
 namespace {
 
 constexpr int kIndicateTimeoutMs = 1500;
-constexpr int kReadTimeoutMs = 2000;
 constexpr int kRetryTimeoutMs = 400;
 constexpr int kRecordTimeoutMs = 40;
 constexpr int kScreenTimeoutMs = 15000;
@@ -34,23 +32,14 @@ constexpr int kFifoResetSettleMs = 2;
 constexpr int kMaxAveraging = 80;
 constexpr int kScreenHeaderBytes = 5;
 constexpr int kScreenBitsPerPixel = 16;
-constexpr int kMaxScreenSide = 4096;
 
 constexpr int kBlockRecords = 16;
 constexpr int kMaxEmptyReads = 12;
 constexpr int kCwBlockRecords = 8;
 constexpr int kMaxCwEmptyReads = 4;
 
-/// Sent after a FIFO reset while replies are still owed: their answer comes after everything that was measured for
-/// an earlier sweep.
-constexpr int kFenceFrames = 4;
-
 constexpr int kTraceAfterMs = 150;
 constexpr int kTraceLength = 512;
-
-/// A wait for replies that may hold any bytes gives up once the line has carried this much more than is owed: a
-/// screen of the largest size at 32 bits a pixel.
-constexpr qint64 kMostReplyBytes = qint64(kMaxScreenSide) * kMaxScreenSide * 4;
 
 constexpr auto kDisappeared = "device disappeared (cable unplugged?)";
 /// The device has not shown that a reply of unknown length is over.
@@ -99,55 +88,6 @@ Sweep noSweep(QString* error, const QString& text)
     fail(error, text);
     return {};
 }
-
-/// What a driver that closed still had to hear from its device.
-struct Debt
-{
-    OwedBytes owed;
-    /// The device's, for the proof that a reply which may hold any bytes is over.
-    Identity identity;
-};
-
-/// The replies that drivers closed while the device still owed them, by port, for the next driver on it.
-class OwedOnPorts
-{
-public:
-    /// Never destroyed, so that a driver may still close at exit.
-    static OwedOnPorts& instance()
-    {
-        static auto* const owed = new OwedOnPorts;
-        return *owed;
-    }
-
-    void leave(const QString& port, const Debt& debt)
-    {
-        const QMutexLocker lock(&mutex_);
-        if (debt.owed.isEmpty())
-            debts_.remove(port);
-        else
-            debts_.insert(port, debt);
-    }
-    void add(const QString& port, qint64 bytes)
-    {
-        const QMutexLocker lock(&mutex_);
-        if (const auto debt = debts_.find(port); debt != debts_.end())
-            debt->owed.add(bytes);
-    }
-    Debt take(const QString& port)
-    {
-        const QMutexLocker lock(&mutex_);
-        return debts_.take(port);
-    }
-    bool owes(const QString& port) const
-    {
-        const QMutexLocker lock(&mutex_);
-        return debts_.contains(port);
-    }
-
-private:
-    mutable QMutex mutex_;
-    QHash<QString, Debt> debts_;
-};
 
 } // namespace
 
@@ -464,13 +404,7 @@ bool MorvaVna::program(const Grid& grid, QString* error)
     return true;
 }
 
-/// Waits for the replies that earlier reads still owe, which the device sends before it answers any later frame, and
-/// drops them. Only the answer where the count says that it belongs ends the wait, or an answer that the device's
-/// answer to frames sent after it proves to be the end: bytes lost on the line or a FIFO that dried up leave less to
-/// come than is owed, and any reply may stop right after bytes that look like the answer. A device of another identity
-/// that answers those frames at once, and again, owes nothing: the one that owed the replies has gone. When the wait
-/// gives up, everything not yet seen stays owed, the fence's answer included, and the line is not clean; a request
-/// waits so once at most.
+/// Waits for the replies that the device still owes, and drops them; a request waits so once at most.
 bool MorvaVna::dropOwedReplies() const
 {
     if (replaced_)
@@ -480,81 +414,17 @@ bool MorvaVna::dropOwedReplies() const
     // Once a request has waited on a quiet line, it fails at once: the device may still send what it owes.
     if (waitGaveUp_)
         return false;
-    const OwedBytes owed = owedBytes_.takeAll();
-    // The answers to everything sent here, and where they end.
-    QByteArray answers(kFenceFrames, kIndicateReply);
-    link_.write(indicateFrame().repeated(kFenceFrames));
-    qint64 end = owed.bytes() + answers.size();
-    QByteArray tail;
-    qint64 received = 0;
-    // The proof needs the device's identity: a debt left by a driver that never read it can only end at the fence's
-    // answer followed by a quiet line.
-    const bool provable = identity_ != Identity{};
-    QElapsedTimer quiet;
-    quiet.start();
-    while (true) {
-        const qint64 missing = std::max(end - received, qint64(answers.size()));
-        if (sweepCancelled() || quiet.hasExpired(link_.options().scaledMs(kLongestPauseMs)) || link_.portVanished() ||
-            received > end + kMostReplyBytes) {
-            // Still on its way, for the next request to wait for.
-            waitGaveUp_ = true;
-            if (!owed.lengthKnown())
-                owedBytes_.addUnknown();
-            else if (owed.mayHoldAnyBytes())
-                owedBytes_.addAnyBytes(missing);
-            else
-                owedBytes_.add(missing);
-            return false;
-        }
-        const QByteArray bytes = link_.readExactly(
-            int(std::min<qint64>(owed.lengthKnown() ? missing : kDrainBytes, kDrainBytes)), kFencePollMs);
-        received += bytes.size();
-        tail = (tail + bytes).right(answers.size());
-        const bool answered = tail == answers;
-        if (answered && received == end && owed.lengthKnown())
-            return true;
-        if (!owed.mayHoldAnyBytes()) {
-            if (answered && (received > end || (bytes.isEmpty() && !provable)))
-                return true;
-            if (received > owed.bytes() + kDrainBytes) // far more than was asked for: not the device's replies
-                return true;
-        }
-        if (answered && bytes.isEmpty()) {
-            // Out of place, or where a reply of unknown length may end: bytes may have been lost or gained, or the
-            // reply may have stopped right after bytes that look like the answer, as a record or a register's value
-            // may end. The device answers frames sent now at once only in the first case.
-            const Fence proof = proofFor(identity_);
-            link_.write(proof.frames);
-            answers += proof.answer;
-            end += proof.answer.size();
-            const QByteArray reply = link_.readExactly(int(proof.answer.size()), kReadTimeoutMs);
-            received += reply.size();
-            tail = (tail + reply).right(answers.size());
-            if (reply == proof.answer)
-                return true;
-            if (const std::optional<Identity> other = identityInProof(reply);
-                provable && other && *other != identity_) {
-                // Another device, or a reply still on its way that looks like another device's answer: only a device
-                // answers the same frames at once again with the same identity.
-                link_.write(proof.frames);
-                answers += proof.answer;
-                end += proof.answer.size();
-                const QByteArray again = link_.readExactly(int(reply.size()), kReadTimeoutMs);
-                received += again.size();
-                tail = (tail + again).right(answers.size());
-                if (again == reply)
-                    return anotherDeviceAnswers(*other);
-                if (!again.isEmpty())
-                    quiet.restart();
-                continue;
-            }
-            if (!reply.isEmpty())
-                quiet.restart();
-            continue;
-        }
-        if (!bytes.isEmpty())
-            quiet.restart();
+    const OwedWait wait = waitOutOwedReplies(link_, owedBytes_, identity_, [this] { return sweepCancelled(); });
+    switch (wait.end) {
+    case OwedWait::End::Clean:
+        return true;
+    case OwedWait::End::GaveUp:
+        waitGaveUp_ = true;
+        return false;
+    case OwedWait::End::AnotherDevice:
+        return anotherDeviceAnswers(wait.other);
     }
+    return false;
 }
 
 /// What the device that owed the replies owed went with it. The driver that is opening goes on with the device that
