@@ -531,6 +531,29 @@ TEST_P(MorvaLateScreen, NoLaterExchangeTakesItsPixels)
     EXPECT_TRUE(shot.rgb == emulatorsScreen());
 }
 
+TEST(MorvaOwedReplies, PixelsStillOwedThatLookLikeAnotherDevicesAnswerAreWaitedFor)
+{
+    // The pixels that the capture gave up on hold the fence's answer, where the device stops for a second, and then
+    // what another device would answer to the proof that follows. Only the device's answer to the same frames sent
+    // again tells the two apart: the pixels go on.
+    QByteArray pixels = hex("001F") + hex("F800").repeated(kScreenPixels - 1);
+    pixels.replace(1996, 15, hex("32323232") + morva::proofFor({2, 1, 4, 2, 7}).answer);
+    MarkedDevice device;
+    ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
+    device.emulator.setFaults({.screen = hex("4001 f000 10") + pixels,
+                               .pausedReplyTo = hex("20ee"),
+                               .replyPauses = {{kScreenHeader + 1000, 17000}, {kScreenHeader + 2000, 1000}}});
+    Screenshot shot;
+    QString error;
+    EXPECT_FALSE(device.vna.screenshot(&shot, &error));
+
+    EXPECT_DOUBLE_EQ(device.vna.batteryVoltage(), kBatteryVolts);
+    EXPECT_FALSE(device.vna.connectionLost());
+    EXPECT_FALSE(device.emulator.pausePending());
+    expectOwnRegisters(device.vna, false);
+    expectWholeSweep(device, device.vna, 1);
+}
+
 TEST(MorvaOwedReplies, AScreenCaptureAfterASweepThatLeftRepliesOwedShowsTheScreen)
 {
     MarkedDevice device;
@@ -876,6 +899,21 @@ TEST_P(MorvaMute, EachRequestWaitsForWhatItOwesOnceAndFailsWithAClearText)
     });
     expectOneWait("battery again", [&] { EXPECT_EQ(service.batteryVoltage(), 0.0); });
     service.shutdown();
+}
+
+TEST(MorvaOwedReplies, ARequestAfterATakeoverThatGaveUpWaitsForWhatIsOwedItself)
+{
+    // Handing the device back ends the request that the takeover was made for.
+    MarkedDevice device;
+    ASSERT_TRUE(device.vna.open(device.host.portName(), nullptr));
+    device.vna.resume();
+    device.emulator.setFaults({.pausedReplyTo = hex("115c"), .replyPauses = {{1, std::numeric_limits<int>::max()}}});
+    EXPECT_EQ(device.vna.batteryVoltage(), 0.0);
+    device.vna.pause();
+    device.vna.resume();
+    device.emulator.clearReceived();
+    EXPECT_EQ(device.vna.batteryVoltage(), 0.0);
+    EXPECT_EQ(waitsBegun(device.emulator.received()), 1);
 }
 
 TEST(MorvaOwedReplies, ADeviceSlowerThanAReadWaitsGivesItsOwnPointsOrFails)
